@@ -127,9 +127,10 @@ describe('signed in', () => {
   it('reads /app/broadcasts/new as the new-broadcast screen, not a broadcast id', async () => {
     signIn(['broadcasts.view']);
     renderAt('/app/broadcasts/new');
-    expect(
-      await screen.findByText('You need the "broadcasts.create" permission to view this section.'),
-    ).toBeVisible();
+    await screen.findByRole('heading', { name: 'Access restricted' });
+    expect(screen.getByRole('main')).toHaveTextContent(
+      'You need the "broadcasts.create" permission to view this section.',
+    );
   });
 
   it('signs out to /login with the store reset', async () => {
@@ -186,7 +187,7 @@ describe('view keys', () => {
     signIn(['integrations.read_health']);
     const router = renderAt(path);
     expect(await screen.findByRole('heading', { name: 'Access restricted' })).toBeVisible();
-    expect(screen.getByText(restricted)).toBeVisible();
+    expect(screen.getByRole('main')).toHaveTextContent(restricted);
     expect(router.state.location.pathname).toBe(path);
 
     cleanup();
@@ -194,7 +195,7 @@ describe('view keys', () => {
     renderAt(path);
     expect(await screen.findByRole('button', { name: 'Log out' })).toBeVisible();
     await waitFor(() => expect(screen.getByRole('main').querySelector('h1')).not.toBeNull());
-    expect(screen.queryByText(restricted)).toBeNull();
+    expect(screen.getByRole('main')).not.toHaveTextContent(restricted);
   });
 
   it('keeps a shown screen as judged when the roles arrive; the next screen uses them', async () => {
@@ -214,9 +215,10 @@ describe('view keys', () => {
   it('restricts every screen for a user without any permission', async () => {
     signIn([]);
     renderAt('/app/orders');
-    expect(
-      await screen.findByText('You need the "orders.view" permission to view this section.'),
-    ).toBeVisible();
+    await screen.findByRole('heading', { name: 'Access restricted' });
+    expect(screen.getByRole('main')).toHaveTextContent(
+      'You need the "orders.view" permission to view this section.',
+    );
   });
 });
 
