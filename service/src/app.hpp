@@ -1,0 +1,24 @@
+#pragma once
+// Everything a request handler may reach: settings, clock, database, sign-in throttle and the
+// CORS policy. One per running service.
+#include <memory>
+
+#include "auth/login_throttle.hpp"
+#include "db/sqlite.hpp"
+#include "http/cors.hpp"
+#include "settings.hpp"
+#include "util/clock.hpp"
+
+namespace corvel {
+
+struct app {
+  explicit app(settings s);
+
+  settings config;
+  corvel::clock clock;
+  db::pool db;
+  auth::login_throttle throttle;
+  http::cors_policy cors;
+};
+
+}  // namespace corvel

@@ -1,0 +1,56 @@
+#pragma once
+// The demo organization, Savanna Home & Living: generated from a fixed seed, so every demo
+// database holds the same records, and added once per database.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/sqlite.hpp"
+#include "settings.hpp"
+
+namespace corvel::seed {
+
+inline constexpr const char* demo_slug = "savanna-home";
+inline constexpr const char* demo_organization_name = "Savanna Home & Living";
+
+struct demo_member {
+  const char* first_name;
+  const char* last_name;
+  const char* email;
+  const char* role_type;
+  const char* status;
+  int joined_days_ago;
+};
+
+// Everyone in the demo team; the first five hold one built-in role each.
+const std::vector<demo_member>& demo_members();
+
+// What each part of the seed can rely on: the organization, its people and a generator of
+// its own.
+struct demo_context {
+  db::connection& db;
+  const settings& config;
+  std::int64_t now;
+  std::mt19937_64 rng;
+  std::string organization_id;
+  std::map<std::string, std::string> role_ids;        // by role type
+  std::map<std::string, std::string> membership_ids;  // by e-mail
+  std::map<std::string, std::string> user_ids;        // by e-mail
+
+  std::string new_id();
+  // An ISO time the given number of days (and minutes) before the seed ran.
+  [[nodiscard]] std::string days_ago(double days) const;
+};
+
+// Adds each part of the demo that this database does not hold yet, each part in one
+// transaction. Returns false (and says why on stderr) when the demo slug belongs to an
+// organization the seed did not create.
+bool seed_demo(db::connection& db, const settings& config, std::int64_t now);
+
+// The parts, in order. Each later domain adds one function here.
+void seed_organization(demo_context& ctx);
+
+}  // namespace corvel::seed

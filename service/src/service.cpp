@@ -1,0 +1,156 @@
+#include "service.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "db/migrations.hpp"
+#include "domains/auth/routes.hpp"
+#include "domains/roles/routes.hpp"
+#include "domains/team/routes.hpp"
+#include "http/problem.hpp"
+#include "seed/demo.hpp"
+
+namespace corvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Origins whose pages may call the service with credentials, besides its own: the desktop
+// host's custom scheme and the UI's development server.
+constexpr const char* built_in_origins[] = {
+    "corvel://localhost",
+    "http://127.0.0.1:1420",
+    "http://localhost:1420",
+};
+
+void prepare_folder(const std::string& db_path) {
+  if (db_path == ":memory:" || db_path.starts_with("file:")) return;
+  const auto parent = fs::path(db_path).parent_path();
+  if (parent.empty()) return;
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) throw std::runtime_error("cannot create " + parent.string() + ": " + ec.message());
+}
+
+settings checked(settings s) {
+  prepare_folder(s.db_path);
+  return s;
+}
+
+}  // namespace
+
+service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::move(s)))) {
+  {
+    auto db = app_->db.acquire();
+    db::migrate(*db);
+    if (app_->config.seed == "demo") demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now());
+  }
+
+  for (const char* origin : built_in_origins) app_->cors.allow(origin);
+  for (const auto& origin : app_->config.allowed_origins) app_->cors.allow(origin);
+
+  server_.set_payload_max_length(1024 * 1024);
+  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // A request without Content-Length or Transfer-Encoding has an empty body (RFC 9112
+    // 6.3), but this HTTP library would wait for the peer to close the connection; `curl -X
+    // POST` sends exactly that. The request object is the server's own mutable one.
+    if ((req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+         req.method == "DELETE") &&
+        !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+      const_cast<httplib::Request&>(req).set_header("Content-Length", "0");
+    return app_->cors.before(req, res);
+  });
+  server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    app_->cors.after(req, res);
+    res.set_header("X-Content-Type-Options", "nosniff");
+  });
+  http::install_error_handling(server_);
+
+  router_ = std::make_unique<http::router>(server_, *app_);
+  accounts::register_routes(*router_);
+  team::register_routes(*router_);
+  roles::register_routes(*router_);
+
+  if (!app_->config.ui_dir.empty()) serve_ui(app_->config.ui_dir);
+}
+
+service::~service() { stop(); }
+
+void service::serve_ui(const std::string& dir) {
+  const fs::path root(dir);
+  const auto index = root / "index.html";
+  if (!fs::is_regular_file(index))
+    throw std::runtime_error("--ui " + dir + " holds no index.html (build the UI first)");
+  server_.set_file_extension_and_mimetype_mapping("map", "application/json");
+  server_.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+  // Built assets carry a content hash in their names, so they never change under one URL.
+  if (fs::is_directory(root / "assets"))
+    server_.set_mount_point("/assets", (root / "assets").string(),
+                            {{"Cache-Control", "public, max-age=31536000, immutable"}});
+  server_.set_mount_point("/", root.string(), {{"Cache-Control", "no-cache"}});
+  // Every other path outside /api is a route of the single-page app: answer index.html.
+  server_.Get(R"(/(?!api(?:/|$)).*)", [index](const httplib::Request&, httplib::Response& res) {
+    std::ifstream in(index, std::ios::binary);
+    if (!in) {
+      http::send_problem(res, {404, "Not found"});
+      return;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(content.str(), "text/html; charset=utf-8");
+  });
+}
+
+int service::bind() {
+  const auto& c = app_->config;
+  if (c.port == 0) {
+    port_ = server_.bind_to_any_port(c.bind);
+    if (port_ <= 0) throw std::runtime_error("cannot listen on " + c.bind);
+  } else {
+    if (!server_.bind_to_port(c.bind, c.port))
+      throw std::runtime_error("cannot listen on " + c.bind + ":" + std::to_string(c.port) +
+                               " (is another service using the port?)");
+    port_ = c.port;
+  }
+  // The service's own origin, under the names a browser may use for loopback.
+  app_->cors.allow(origin());
+  app_->cors.allow("http://127.0.0.1:" + std::to_string(port_));
+  app_->cors.allow("http://localhost:" + std::to_string(port_));
+  return port_;
+}
+
+std::string service::origin() const {
+  const auto& host = app_->config.bind;
+  const bool any = host == "0.0.0.0" || host == "::" || host.empty();
+  const bool v6 = host.find(':') != std::string::npos;
+  return "http://" + (any ? std::string("127.0.0.1") : v6 ? "[" + host + "]" : host) + ":" +
+         std::to_string(port_);
+}
+
+bool service::run() {
+  if (stopping_) {
+    finished_ = true;
+    return true;
+  }
+  const bool ok = server_.listen_after_bind();
+  finished_ = true;
+  return ok || stopping_;
+}
+
+void service::stop() {
+  stopping_ = true;
+  // stop() only reaches a server that is already listening; wait for it to get there.
+  using namespace std::chrono_literals;
+  for (int i = 0; i < 300 && !server_.is_running() && !finished_; ++i) {
+    if (port_ == 0) return;  // never bound: nothing will listen
+    std::this_thread::sleep_for(10ms);
+  }
+  server_.stop();
+}
+
+}  // namespace corvel

@@ -1,0 +1,49 @@
+#pragma once
+// The local CRM service: storage, routes, CORS and the optional UI, on one HTTP server.
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app.hpp"
+#include "http/router.hpp"
+
+namespace corvel {
+
+class service {
+ public:
+  // Opens (or creates) the database, brings its schema up to date and, when asked, adds the
+  // demo organization. Throws std::exception with a message for the terminal.
+  explicit service(settings s);
+  service(const service&) = delete;
+  service& operator=(const service&) = delete;
+  ~service();
+
+  // Binds the listening socket and returns the port (the OS picks one for port 0).
+  int bind();
+  // Serves until stop(); returns false when the server failed.
+  bool run();
+  // Safe from any thread, also before run() started.
+  void stop();
+
+  [[nodiscard]] std::string origin() const;
+  [[nodiscard]] int port() const { return port_; }
+  [[nodiscard]] bool demo_seeded() const { return demo_seeded_; }
+  [[nodiscard]] corvel::app& state() { return *app_; }
+  [[nodiscard]] const std::vector<http::route_info>& routes() const { return router_->routes(); }
+
+ private:
+  void serve_ui(const std::string& dir);
+
+  std::unique_ptr<corvel::app> app_;
+  httplib::Server server_;
+  std::unique_ptr<http::router> router_;
+  int port_ = 0;
+  bool demo_seeded_ = false;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> finished_{false};
+};
+
+}  // namespace corvel

@@ -1,0 +1,120 @@
+#include "settings.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace corvel {
+
+const char* const usage_text =
+    "Usage: corvel-crm-service [options]\n"
+    "  --bind ADDRESS        address to listen on (default 127.0.0.1)\n"
+    "  --port PORT           port to listen on (default 8080; 0 picks a free one)\n"
+    "  --db PATH             SQLite file (default in the user's data folder; :memory: allowed)\n"
+    "  --seed demo           add the demo organization (once per database)\n"
+    "  --ui DIR              serve the built UI from DIR at /\n"
+    "  --allow-origin ORIGIN also accept cross-origin calls from ORIGIN (repeatable)\n"
+    "  --help                show this text\n";
+
+std::optional<std::string> process_env(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+namespace {
+
+std::optional<std::int64_t> to_integer(const std::string& text) {
+  std::int64_t value = 0;
+  const auto* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc{} || ptr != end) return std::nullopt;
+  return value;
+}
+
+// Reads a positive whole number from the environment; the error names the variable.
+std::optional<std::string> read_positive(const env_lookup& env, const std::string& name,
+                                         std::int64_t& target) {
+  auto text = env(name);
+  if (!text || text->empty()) return std::nullopt;
+  auto value = to_integer(*text);
+  if (!value || *value <= 0) return name + " must be a positive whole number, not \"" + *text + "\"";
+  target = *value;
+  return std::nullopt;
+}
+
+bool is_origin(const std::string& text) {
+  const auto scheme_end = text.find("://");
+  return scheme_end != std::string::npos && scheme_end > 0 && text.size() > scheme_end + 3 &&
+         text.back() != '/';
+}
+
+}  // namespace
+
+std::string default_db_path(const env_lookup& env) {
+  std::string base;
+  if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') {
+    base = *xdg;
+  } else {
+    auto home = env("HOME");
+    base = (home && !home->empty() ? *home : std::string(".")) + "/.local/share";
+  }
+  return base + "/com.nortessa.corvelcrm/service/crm.db";
+}
+
+result<settings> parse_settings(const std::vector<std::string>& args, const env_lookup& env) {
+  settings s;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag == "--help" || flag == "-h") return fail(std::string(usage_text));
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    std::optional<std::string> v;
+    if (flag == "--bind" || flag == "--port" || flag == "--db" || flag == "--seed" ||
+        flag == "--ui" || flag == "--allow-origin") {
+      v = value();
+      if (!v) return fail(flag + " needs a value\n" + usage_text);
+    } else {
+      return fail("unknown option " + flag + "\n" + usage_text);
+    }
+    if (flag == "--bind") {
+      s.bind = *v;
+    } else if (flag == "--port") {
+      auto port = to_integer(*v);
+      if (!port || *port < 0 || *port > 65535) return fail("--port must be 0 to 65535, not " + *v);
+      s.port = static_cast<int>(*port);
+    } else if (flag == "--db") {
+      s.db_path = *v;
+    } else if (flag == "--seed") {
+      if (*v != "demo") return fail("--seed knows only \"demo\", not \"" + *v + "\"");
+      s.seed = *v;
+    } else if (flag == "--ui") {
+      s.ui_dir = *v;
+    } else if (flag == "--allow-origin") {
+      if (!is_origin(*v))
+        return fail("--allow-origin wants an origin such as http://127.0.0.1:5173, not " + *v);
+      s.allowed_origins.push_back(*v);
+    }
+  }
+  if (s.db_path.empty()) s.db_path = default_db_path(env);
+
+  std::int64_t failures = s.login_max_failures;
+  for (auto [name, target] : {
+           std::pair{"CORVEL_ACCESS_TOKEN_TTL_SECONDS", &s.access_token_ttl},
+           std::pair{"CORVEL_REFRESH_TTL_SECONDS", &s.remembered_refresh_ttl},
+           std::pair{"CORVEL_SESSION_REFRESH_TTL_SECONDS", &s.session_refresh_ttl},
+           std::pair{"CORVEL_LOGIN_MAX_FAILURES", &failures},
+           std::pair{"CORVEL_LOGIN_FAILURE_WINDOW_SECONDS", &s.login_failure_window},
+       }) {
+    if (auto problem = read_positive(env, name, *target)) return fail(*problem);
+  }
+  s.login_max_failures = static_cast<int>(std::min<std::int64_t>(failures, 1'000'000));
+  if (auto password = env("CORVEL_DEMO_PASSWORD"); password && !password->empty()) {
+    if (password->size() < 8) return fail(std::string("CORVEL_DEMO_PASSWORD must be at least 8 characters"));
+    s.demo_password = *password;
+  }
+  return s;
+}
+
+}  // namespace corvel

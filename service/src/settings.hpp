@@ -1,0 +1,50 @@
+#pragma once
+// What the service is told at start: the command line, then settings from the environment.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/passwords.hpp"
+#include "util/result.hpp"
+
+namespace corvel {
+
+struct settings {
+  // Command line
+  std::string bind = "127.0.0.1";
+  int port = 8080;
+  std::string db_path;  // empty: the default file in the user's data folder
+  std::string seed;     // "demo" or empty
+  std::string ui_dir;   // serve the built UI from here when set
+  std::vector<std::string> allowed_origins;
+
+  // Environment
+  std::int64_t access_token_ttl = 15 * 60;             // CORVEL_ACCESS_TOKEN_TTL_SECONDS
+  std::int64_t remembered_refresh_ttl = 30 * 86400;    // CORVEL_REFRESH_TTL_SECONDS
+  std::int64_t session_refresh_ttl = 12 * 3600;        // CORVEL_SESSION_REFRESH_TTL_SECONDS
+  int login_max_failures = 5;                          // CORVEL_LOGIN_MAX_FAILURES
+  std::int64_t login_failure_window = 15 * 60;         // CORVEL_LOGIN_FAILURE_WINDOW_SECONDS
+  std::string demo_password = "karibu-demo-2026";      // CORVEL_DEMO_PASSWORD
+
+  // Not a setting: tests lower it because they hash many passwords.
+  auth::hash_cost password_cost = auth::hash_cost::interactive;
+};
+
+using env_lookup = std::function<std::optional<std::string>(const std::string&)>;
+
+// The process environment.
+std::optional<std::string> process_env(const std::string& name);
+
+// Parses the command line (argv without the program name) and the environment. The error
+// text is meant for the terminal.
+result<settings> parse_settings(const std::vector<std::string>& args, const env_lookup& env);
+
+// $XDG_DATA_HOME/com.nortessa.corvelcrm/service/crm.db (XDG_DATA_HOME defaulting to
+// ~/.local/share), as the platform's data folder rules say.
+std::string default_db_path(const env_lookup& env);
+
+extern const char* const usage_text;
+
+}  // namespace corvel

@@ -1,0 +1,27 @@
+#pragma once
+// Wall-clock time for expiries and timestamps. Tests move it forward instead of sleeping.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace corvel {
+
+class clock {
+ public:
+  // Seconds since 1970 (UTC).
+  [[nodiscard]] std::int64_t now() const {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() +
+           offset_.load(std::memory_order_relaxed);
+  }
+  void advance(std::int64_t seconds) { offset_.fetch_add(seconds, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::int64_t> offset_{0};
+};
+
+// ISO-8601 text in UTC, e.g. 2026-03-02T08:15:00Z.
+std::string iso_time(std::int64_t seconds_since_epoch);
+
+}  // namespace corvel
