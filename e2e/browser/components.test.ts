@@ -1,0 +1,148 @@
+// The component gallery in real Chromium, in both appearances: screenshots for a person to look
+// at, nothing overflowing sideways, and the sidebar identical in light and dark.
+import { expect, test, type Page } from '@playwright/test';
+import { mkdirSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createServer, type ViteDevServer } from 'vite';
+import { sidebarTokenNames, tokensFor, type Appearance } from '../../ui/shell/theme/tokens';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+const shots = resolve(root, 'build/test-results');
+let server: ViteDevServer;
+let galleryUrl: string;
+
+test.beforeAll(async () => {
+  server = await createServer({
+    configFile: resolve(root, 'vite.config.ts'),
+    server: { host: '127.0.0.1', port: 0, strictPort: false },
+    logLevel: 'error',
+  });
+  await server.listen();
+  const base = server.resolvedUrls?.local[0];
+  if (!base) throw new Error('the dev server reported no address');
+  galleryUrl = new URL('dev/components.html', base).href;
+  mkdirSync(shots, { recursive: true });
+});
+
+test.afterAll(async () => {
+  await server?.close();
+});
+
+async function openGallery(page: Page, scheme: Appearance | 'system') {
+  await page.addInitScript((value) => {
+    window.localStorage.setItem('corvel-crm-color-scheme', value);
+  }, scheme);
+  await page.goto(galleryUrl);
+  await expect(page.getByRole('table', { name: 'Customers' })).toBeVisible();
+}
+
+function themeRoot(page: Page) {
+  return page.locator('[data-theme]').first();
+}
+
+async function readTokens(page: Page, names: readonly string[]) {
+  return themeRoot(page).evaluate((element, list) => {
+    const style = getComputedStyle(element);
+    return Object.fromEntries(list.map((name) => [name, style.getPropertyValue(name).trim()]));
+  }, names);
+}
+
+/** Widths that exceed the window or their own scroll container, described for the report. */
+async function horizontalOverflow(page: Page) {
+  return page.evaluate(() => {
+    const problems: string[] = [];
+    const doc = document.documentElement;
+    if (doc.scrollWidth > window.innerWidth) {
+      problems.push(`document ${doc.scrollWidth} > window ${window.innerWidth}`);
+    }
+    // Page frames scroll only vertically; a table may scroll sideways inside its own frame.
+    for (const frame of document.querySelectorAll<HTMLElement>('main section[aria-label]')) {
+      if (frame.scrollWidth > frame.clientWidth + 1) {
+        problems.push(
+          `${frame.getAttribute('aria-label')} ${frame.scrollWidth} > ${frame.clientWidth}`,
+        );
+      }
+    }
+    // Cards, toolbars and state panels must hold their content.
+    for (const box of document.querySelectorAll<HTMLElement>(
+      '.rounded-xl, [role="group"], [role="toolbar"]',
+    )) {
+      const outer = box.getBoundingClientRect();
+      for (const child of box.querySelectorAll<HTMLElement>('*')) {
+        const inner = child.getBoundingClientRect();
+        if (
+          inner.width > 0 &&
+          inner.right > outer.right + 1 &&
+          !child.closest('.overflow-x-auto')
+        ) {
+          problems.push(
+            `${child.tagName.toLowerCase()} "${child.textContent?.slice(0, 30)}" overflows`,
+          );
+          break;
+        }
+      }
+    }
+    return problems;
+  });
+}
+
+for (const appearance of ['light', 'dark'] as const) {
+  test(`the component gallery in ${appearance}`, async ({ page }) => {
+    await openGallery(page, appearance);
+    await expect(themeRoot(page)).toHaveAttribute('data-theme', appearance);
+
+    // Every token of the appearance reaches the page, the sidebar's included.
+    const expected = tokensFor(appearance);
+    const names = Object.keys(expected);
+    const actual = await readTokens(page, names);
+    for (const name of names) expect.soft(actual[name], name).toBe(expected[name]);
+
+    expect(await horizontalOverflow(page)).toEqual([]);
+
+    // Let the page grow to its content, so one picture shows every component.
+    const height = await page
+      .getByRole('region', { name: 'Component gallery' })
+      .evaluate((frame) => frame.scrollHeight);
+    await page.setViewportSize({ width: 1440, height: height + 60 });
+    await page.screenshot({ path: resolve(shots, `components-${appearance}.png`) });
+
+    // The smallest window the desktop allows still fits.
+    await page.setViewportSize({ width: 960, height: 600 });
+    expect(await horizontalOverflow(page)).toEqual([]);
+  });
+}
+
+test('switching the theme by keyboard keeps the sidebar as it was', async ({ page }) => {
+  await openGallery(page, 'light');
+  const sidebar = page.getByRole('complementary', { name: 'Sidebar preview' });
+  const before = await readTokens(page, sidebarTokenNames);
+  const background = await sidebar.evaluate((element) => getComputedStyle(element).backgroundColor);
+
+  const themeButton = page.getByRole('button', { name: 'Theme: Light' });
+  await themeButton.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('menuitemradio', { name: 'Dark' }).focus();
+  await page.keyboard.press('Enter');
+  await expect(themeRoot(page)).toHaveAttribute('data-theme', 'dark');
+  await expect(page.getByRole('button', { name: 'Theme: Dark' })).toBeVisible();
+
+  expect(await readTokens(page, sidebarTokenNames)).toEqual(before);
+  expect(await sidebar.evaluate((element) => getComputedStyle(element).backgroundColor)).toBe(
+    background,
+  );
+  // The choice is remembered for the next start.
+  expect(await page.evaluate(() => localStorage.getItem('corvel-crm-color-scheme'))).toBe('dark');
+});
+
+test('keyboard focus is always visible', async ({ page }) => {
+  await openGallery(page, 'light');
+  const search = page.getByRole('searchbox', { name: 'Search customers' });
+  await search.focus();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Tab');
+  await expect(search).toBeFocused();
+  const ring = await search.evaluate((element) => getComputedStyle(element).boxShadow);
+  // The ring is drawn as a box shadow in the focus colour (#f2b84b).
+  expect(ring).toContain('rgb(242, 184, 75)');
+});
