@@ -93,10 +93,12 @@ for (const appearance of ['light', 'dark'] as const) {
     await expect(themeRoot(page)).toHaveAttribute('data-theme', appearance);
 
     // Every token of the appearance reaches the page, the sidebar's included.
-    const expected = tokensFor(appearance);
-    const names = Object.keys(expected);
-    const actual = await readTokens(page, names);
-    for (const name of names) expect.soft(actual[name], name).toBe(expected[name]);
+    const expected = Object.entries(tokensFor(appearance));
+    const actual = await readTokens(
+      page,
+      expected.map(([name]) => name),
+    );
+    for (const [name, value] of expected) expect.soft(actual[name], name).toBe(value);
 
     expect(await horizontalOverflow(page)).toEqual([]);
 
@@ -135,14 +137,37 @@ test('switching the theme by keyboard keeps the sidebar as it was', async ({ pag
   expect(await page.evaluate(() => localStorage.getItem('corvel-crm-color-scheme'))).toBe('dark');
 });
 
-test('keyboard focus is always visible', async ({ page }) => {
+test('every control shows a focus ring when reached by keyboard', async ({ page }) => {
   await openGallery(page, 'light');
-  const search = page.getByRole('searchbox', { name: 'Search customers' });
-  await search.focus();
-  await page.keyboard.press('Shift+Tab');
-  await page.keyboard.press('Tab');
-  await expect(search).toBeFocused();
-  const ring = await search.evaluate((element) => getComputedStyle(element).boxShadow);
-  // The ring is drawn as a box shadow in the focus colour (#f2b84b).
-  expect(ring).toContain('rgb(242, 184, 75)');
+  // Reduced motion makes the rings appear without their transition.
+  await page.evaluate(() => document.documentElement.setAttribute('data-reduce-motion', 'true'));
+  const focusColour = await page.evaluate(() => {
+    const probe = document.createElement('span');
+    probe.style.color = 'color-mix(in srgb, var(--color-focus) 100%, transparent)';
+    document.querySelector('[data-theme]')?.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  });
+
+  const unmarked: string[] = [];
+  let reached = 0;
+  for (let step = 0; step < 150; step += 1) {
+    await page.keyboard.press('Tab');
+    const verdict = await page.evaluate((ring) => {
+      const element = document.activeElement as HTMLElement | null;
+      if (!element || element === document.body) return null;
+      const style = getComputedStyle(element);
+      const outlined = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+      const ringed = style.boxShadow.includes(ring);
+      const name =
+        element.getAttribute('aria-label') ?? element.textContent?.trim().slice(0, 30) ?? '';
+      return { ok: outlined || ringed, what: `${element.tagName.toLowerCase()} "${name}"` };
+    }, focusColour);
+    if (!verdict) continue;
+    reached += 1;
+    if (!verdict.ok) unmarked.push(verdict.what);
+  }
+  expect(reached).toBeGreaterThan(80);
+  expect(unmarked).toEqual([]);
 });

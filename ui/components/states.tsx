@@ -111,15 +111,10 @@ export function AccessRestrictedState({
   action,
   className,
 }: AccessRestrictedStateProps) {
-  const description = permissionKey ? (
-    <>
-      You need the &quot;
-      <span className="font-mono text-[0.92em] text-fg-primary">{permissionKey}</span>
-      &quot; permission to view this section.
-    </>
-  ) : (
-    "You don't have permission to view this section."
-  );
+  // One plain sentence, so that it reads (and is found) as a whole.
+  const description = permissionKey
+    ? `You need the "${permissionKey}" permission to view this section.`
+    : "You don't have permission to view this section.";
   return (
     <StateFrame
       tone="warning"

@@ -299,7 +299,7 @@ function TimeAndMoneyCard() {
   const inTwoHours = new Date(Date.now() + 2 * 3_600_000).toISOString();
   return (
     <Card>
-      <dl className="grid grid-cols-[repeat(auto-fill,minmax(11rem,1fr))] gap-3">
+      <dl className="grid grid-cols-2 gap-3 xl:grid-cols-4">
         <Fact term="Absolute time">
           <AbsoluteTime value="2026-03-07T14:05:00" />
         </Fact>
@@ -332,7 +332,7 @@ function TimeAndMoneyCard() {
 function StatesGrid() {
   return (
     <div className="grid grid-cols-[repeat(auto-fill,minmax(20rem,1fr))] gap-4">
-      <Card className="p-0">
+      <Card className="p-0 [&>*]:h-full">
         <EmptyState
           icon={<Inbox />}
           title="No conversations yet"
@@ -340,25 +340,25 @@ function StatesGrid() {
           action={<Button variant="primary">Connect WhatsApp</Button>}
         />
       </Card>
-      <Card className="p-0">
+      <Card className="p-0 [&>*]:h-full">
         <ErrorState
           description="The service did not answer. Check your connection and try again."
           action={<Button>Try again</Button>}
         />
       </Card>
-      <Card className="p-0">
+      <Card className="p-0 [&>*]:h-full">
         <AccessRestrictedState permissionKey="orders.view" />
       </Card>
-      <Card className="p-0">
+      <Card className="p-0 [&>*]:h-full">
         <ConfigurationState
           description="Add a WhatsApp Business connection before sending broadcasts."
           action={<Button variant="primary">Open WhatsApp settings</Button>}
         />
       </Card>
-      <Card className="p-0">
+      <Card className="p-0 [&>*]:h-full">
         <AccessRestrictedState />
       </Card>
-      <Card className="p-0">
+      <Card className="p-0 [&>*]:h-full">
         <EmptyState compact icon={<Users />} title="No team members match" />
       </Card>
     </div>
@@ -535,7 +535,7 @@ function CustomersTable() {
 function TableStatesGrid() {
   const few = demoCustomers.slice(0, 0);
   return (
-    <div className="grid grid-cols-[repeat(auto-fill,minmax(24rem,1fr))] gap-4">
+    <div className="grid grid-cols-[repeat(auto-fill,minmax(24rem,1fr))] items-start gap-4">
       <DataTable
         caption="Loading example"
         rows={few}
