@@ -41,6 +41,18 @@ function themeRoot(page: Page) {
   return page.locator('[data-theme]').first();
 }
 
+/** How the browser writes a colour token once Tailwind has mixed it (see tailwind.config.ts). */
+async function tokenColour(page: Page, token: string) {
+  return themeRoot(page).evaluate((element, name) => {
+    const probe = document.createElement('span');
+    probe.style.color = `color-mix(in srgb, var(${name}) 100%, transparent)`;
+    element.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  }, token);
+}
+
 async function readTokens(page: Page, names: readonly string[]) {
   return themeRoot(page).evaluate((element, list) => {
     const style = getComputedStyle(element);
@@ -141,14 +153,7 @@ test('every control shows a focus ring when reached by keyboard', async ({ page 
   await openGallery(page, 'light');
   // Reduced motion makes the rings appear without their transition.
   await page.evaluate(() => document.documentElement.setAttribute('data-reduce-motion', 'true'));
-  const focusColour = await page.evaluate(() => {
-    const probe = document.createElement('span');
-    probe.style.color = 'color-mix(in srgb, var(--color-focus) 100%, transparent)';
-    document.querySelector('[data-theme]')?.append(probe);
-    const colour = getComputedStyle(probe).color;
-    probe.remove();
-    return colour;
-  });
+  const focusColour = await tokenColour(page, '--color-focus');
 
   const unmarked: string[] = [];
   let reached = 0;
@@ -170,4 +175,37 @@ test('every control shows a focus ring when reached by keyboard', async ({ page 
   }
   expect(reached).toBeGreaterThan(80);
   expect(unmarked).toEqual([]);
+});
+
+test('menus and dialogs opened in the dark workspace are dark too', async ({ page }) => {
+  await openGallery(page, 'dark');
+  const raised = await tokenColour(page, '--color-surface-raised');
+  // Outside the theme root the page keeps the light set; a layer portalled there would show it.
+  const lightRaised = await page.evaluate(() => {
+    const probe = document.createElement('span');
+    probe.style.color = 'color-mix(in srgb, var(--color-surface-raised) 100%, transparent)';
+    document.body.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  });
+  expect(raised).not.toBe(lightRaised);
+  const firstRow = page.getByRole('row').nth(1);
+  await firstRow.getByRole('checkbox', { name: 'Select row' }).press('Space');
+  const toolbar = page.getByRole('toolbar', { name: '1 row selected' });
+  await toolbar.getByRole('button', { name: 'Archive' }).press('Enter');
+
+  const dialog = page.getByRole('dialog', { name: /^Archive / });
+  await expect(dialog).toBeVisible();
+  await expect(dialog).toHaveCSS('background-color', raised);
+  await expect(dialog.getByRole('button', { name: 'Cancel' })).toBeVisible();
+  await page.screenshot({ path: resolve(shots, 'components-dark-dialog.png') });
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+
+  await firstRow.getByRole('button', { name: 'Row actions' }).press('Enter');
+  const menu = page.getByRole('menu');
+  await expect(menu).toHaveCSS('background-color', raised);
+  await page.keyboard.press('Escape');
+  await expect(menu).toBeHidden();
 });

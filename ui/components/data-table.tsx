@@ -111,9 +111,11 @@ export interface BulkAction<T> {
   destructive?: boolean;
 }
 
-export interface DataTableProps<T, TValue = unknown> {
+export interface DataTableProps<T> {
   rows: T[];
-  columns: ColumnDef<T, TValue>[];
+  // Accessor columns of different value types share one array (TanStack's own advice).
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  columns: ColumnDef<T, any>[];
   totalRows: number;
   pageIndex: number;
   pageSize: number;
@@ -213,7 +215,7 @@ function TableError({
  * The generic list table. Paging, sorting and filtering belong to the owner: the table shows
  * the rows it is given and reports what the user asks for.
  */
-export function DataTable<T, TValue = unknown>({
+export function DataTable<T>({
   rows,
   columns,
   totalRows,
@@ -235,7 +237,7 @@ export function DataTable<T, TValue = unknown>({
   emptyAction,
   caption,
   className,
-}: DataTableProps<T, TValue>) {
+}: DataTableProps<T>) {
   const [selected, setSelected] = useState<ReadonlyMap<string, T>>(() => new Map());
   const idOf = (row: T) => String(row[rowIdKey]);
   const selectable = Boolean(bulkActions?.length);
@@ -243,7 +245,7 @@ export function DataTable<T, TValue = unknown>({
 
   const table = useReactTable<T>({
     data: rows,
-    columns: columns as ColumnDef<T, unknown>[],
+    columns,
     // Only a column that sets its own size gets a width; the rest share what is left.
     defaultColumn: { size: undefined, enableSorting: false },
     getCoreRowModel: getCoreRowModel(),
@@ -336,7 +338,7 @@ export function DataTable<T, TValue = unknown>({
               {table.getHeaderGroups().map((group) => (
                 <tr key={group.id} className="border-b border-line">
                   {selectable ? (
-                    <th scope="col" className="w-9 pl-4 pr-0">
+                    <th scope="col" className="w-[36px] pl-4 pr-0">
                       <Checkbox
                         aria-label="Select all rows"
                         checked={allOnPage ? true : selectedOnPage > 0 ? 'indeterminate' : false}
@@ -418,7 +420,7 @@ export function DataTable<T, TValue = unknown>({
                       className="h-row border-b border-line transition-colors last:border-b-0 hover:bg-subtle data-[state=selected]:bg-accent-soft/60"
                     >
                       {selectable ? (
-                        <td className="w-9 pl-4 pr-0">
+                        <td className="w-[36px] pl-4 pr-0">
                           <Checkbox
                             aria-label="Select row"
                             checked={isSelected}

@@ -76,7 +76,7 @@ export function FormSection({ title, description, className, children }: FormSec
     <fieldset className={cn('min-w-0 border-0 p-0', className)}>
       <legend className="p-0 text-base font-semibold text-heading">{title}</legend>
       {description ? <p className="mt-1 text-sm text-fg-secondary">{description}</p> : null}
-      <div className="mt-4 flex flex-col gap-4">{children}</div>
+      <div className="mt-4 flex flex-col gap-[16px]">{children}</div>
     </fieldset>
   );
 }
