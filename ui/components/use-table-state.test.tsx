@@ -5,7 +5,12 @@ import { parseTableState, useTableState, type UseTableStateOptions } from './use
 
 function renderTableState(address: string, options?: UseTableStateOptions) {
   const wrapper = ({ children }: { children: ReactNode }) => (
-    <MemoryRouter initialEntries={[address]}>{children}</MemoryRouter>
+    <MemoryRouter
+      initialEntries={[address]}
+      future={{ v7_startTransition: true, v7_relativeSplatPath: true }}
+    >
+      {children}
+    </MemoryRouter>
   );
   return renderHook(
     () => ({ table: useTableState(options), location: useLocation(), navigate: useNavigate() }),
