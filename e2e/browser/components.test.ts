@@ -209,3 +209,23 @@ test('menus and dialogs opened in the dark workspace are dark too', async ({ pag
   await page.keyboard.press('Escape');
   await expect(menu).toBeHidden();
 });
+
+test('the table keeps its state in the address, so Back restores it', async ({ page }) => {
+  await openGallery(page, 'light');
+  const table = page.getByRole('table', { name: 'Customers' });
+  await page.getByRole('button', { name: 'Next page' }).click();
+  await expect(page).toHaveURL(/#\/\?page=1$/);
+  await expect(page.getByText('21–40')).toBeVisible();
+
+  await page.getByRole('combobox', { name: 'Status' }).selectOption('archived');
+  await expect(page).toHaveURL(/#\/\?status=archived$/);
+  await page.getByRole('searchbox', { name: 'Search customers' }).pressSequentially('Chebet');
+  await expect(page).toHaveURL(/#\/\?status=archived&q=Chebet$/);
+  await expect(table.getByRole('row')).toHaveCount(1 + 2);
+
+  await page.goBack();
+  await expect(page).toHaveURL(/#\/\?status=archived$/);
+  await expect(page.getByRole('searchbox', { name: 'Search customers' })).toHaveValue('');
+  await page.goBack();
+  await expect(page.getByText('21–40')).toBeVisible();
+});

@@ -1,7 +1,8 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { InlineErrorBanner } from './inline-error-banner';
-import { AccessRestrictedState, ConfigurationState, ErrorState } from './states';
+import { Inbox } from 'lucide-react';
+import { AccessRestrictedState, ConfigurationState, EmptyState, ErrorState } from './states';
 
 describe('states', () => {
   it('names the missing permission in the access-restricted sentence', () => {
@@ -23,6 +24,16 @@ describe('states', () => {
     );
     expect(screen.getByRole('alert')).toHaveTextContent('Corvel CRM could not load this data');
     expect(screen.getByRole('heading', { name: 'Configuration required' })).toBeInTheDocument();
+  });
+});
+
+describe('empty state', () => {
+  it.each([
+    ['an element', <Inbox key="icon" data-testid="icon" />],
+    ['a component', Inbox],
+  ])('draws an icon given as %s', (_kind, icon) => {
+    const { container } = render(<EmptyState icon={icon} title="No conversations yet" />);
+    expect(container.querySelector('svg.lucide-inbox')).toBeInTheDocument();
   });
 });
 

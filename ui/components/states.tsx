@@ -1,6 +1,17 @@
 import { Lock, Settings, TriangleAlert } from 'lucide-react';
-import type { ReactNode } from 'react';
+import type { LucideIcon } from 'lucide-react';
+import { createElement, isValidElement, type ElementType, type ReactNode } from 'react';
 import { cn } from './lib/cn';
+
+/** An icon element (`<Inbox />`) or an icon component (`Inbox`). */
+export type StateIcon = ReactNode | LucideIcon;
+
+function renderIcon(icon: StateIcon): ReactNode {
+  if (isValidElement(icon)) return icon;
+  const isComponent =
+    typeof icon === 'function' || (typeof icon === 'object' && icon !== null && 'render' in icon);
+  return isComponent ? createElement(icon as ElementType) : (icon as ReactNode);
+}
 
 type Tone = 'neutral' | 'danger' | 'warning' | 'accent';
 
@@ -12,7 +23,7 @@ const toneClasses: Record<Tone, string> = {
 };
 
 interface StateFrameProps {
-  icon?: ReactNode;
+  icon?: StateIcon;
   tone?: Tone;
   title: ReactNode;
   description?: ReactNode;
@@ -50,7 +61,7 @@ function StateFrame({
             toneClasses[tone],
           )}
         >
-          {icon}
+          {renderIcon(icon)}
         </div>
       ) : null}
       <div className="max-w-md">
@@ -71,7 +82,7 @@ function StateFrame({
 }
 
 export interface EmptyStateProps {
-  icon?: ReactNode;
+  icon?: StateIcon;
   title: ReactNode;
   description?: ReactNode;
   action?: ReactNode;
