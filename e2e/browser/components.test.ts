@@ -229,3 +229,38 @@ test('the table keeps its state in the address, so Back restores it', async ({ p
   await page.goBack();
   await expect(page.getByText('21–40')).toBeVisible();
 });
+
+test('the appearance attributes resize text, controls and rows and calm motion', async ({
+  page,
+}) => {
+  await openGallery(page, 'light');
+  const search = page.getByRole('searchbox', { name: 'Search customers' });
+  const skeletonRow = page
+    .getByRole('status', { name: 'Loading table data' })
+    .locator('.h-row')
+    .first();
+  const rootFontSize = () =>
+    page.evaluate(() => getComputedStyle(document.documentElement).fontSize);
+  const height = async (locator: typeof search) =>
+    Math.round((await locator.boundingBox())?.height ?? 0);
+
+  expect(await rootFontSize()).toBe('15px');
+  expect(await height(search)).toBe(34);
+  expect(await height(skeletonRow)).toBe(40);
+
+  await page.getByRole('checkbox', { name: 'Compact' }).click();
+  await page.getByRole('combobox', { name: 'Text size' }).selectOption('large');
+  const root = page.locator('html');
+  await expect(root).toHaveAttribute('data-density', 'compact');
+  await expect(root).toHaveAttribute('data-font-size', 'large');
+  expect(await rootFontSize()).toBe('16px');
+  expect(await height(search)).toBe(32);
+  expect(await height(skeletonRow)).toBe(36);
+
+  await page.evaluate(() => document.documentElement.setAttribute('data-reduce-motion', 'true'));
+  const motion = await page
+    .getByRole('button', { name: 'Export' })
+    .first()
+    .evaluate((element) => getComputedStyle(element).transitionDuration);
+  expect(parseFloat(motion)).toBeLessThan(0.001);
+});
