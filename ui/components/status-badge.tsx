@@ -1,0 +1,91 @@
+import { cva } from 'class-variance-authority';
+import { cn } from './lib/cn';
+
+export type StatusTone = 'success' | 'info' | 'warning' | 'error' | 'neutral';
+
+const toneByKey: Readonly<Record<string, StatusTone>> = {
+  active: 'success',
+  enabled: 'success',
+  success: 'success',
+  delivered: 'success',
+  resolved: 'success',
+  completed: 'success',
+  open: 'info',
+  in_progress: 'info',
+  scheduled: 'info',
+  queued: 'info',
+  pending: 'warning',
+  waiting: 'warning',
+  paused: 'warning',
+  failed: 'error',
+  error: 'error',
+  overdue: 'error',
+  draft: 'neutral',
+  archived: 'neutral',
+  disabled: 'neutral',
+  closed: 'neutral',
+  cancelled: 'neutral',
+  neutral: 'neutral',
+};
+
+/** The tone of a status key; keys nobody listed read as neutral. */
+export function statusTone(status: string): StatusTone {
+  return Object.hasOwn(toneByKey, status) ? (toneByKey[status] ?? 'neutral') : 'neutral';
+}
+
+function capitalise(text: string): string {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+/** "in_progress" → "In progress". */
+export function statusLabel(status: string): string {
+  return capitalise(status.replace(/_/g, ' '));
+}
+
+// Each tone is its status colour as text on a 12 % tint of the same colour.
+const badge = cva(
+  'inline-flex max-w-full items-center gap-1.5 whitespace-nowrap rounded-full font-medium leading-none',
+  {
+    variants: {
+      tone: {
+        success: 'bg-status-success/[.12] text-status-success',
+        info: 'bg-status-info/[.12] text-status-info',
+        warning: 'bg-status-warning/[.12] text-status-warning',
+        error: 'bg-status-error/[.12] text-status-error',
+        neutral: 'bg-status-neutral/[.12] text-status-neutral',
+      },
+      size: {
+        md: 'px-2.5 py-1 text-xs',
+        sm: 'px-2 py-0.5 text-[0.6875rem]',
+      },
+    },
+    defaultVariants: { size: 'md' },
+  },
+);
+
+export interface StatusBadgeProps {
+  status: string;
+  /** Defaults to the key with underscores as blanks. */
+  label?: string;
+  size?: 'sm' | 'md';
+  /** A leading dot in the tone's colour. */
+  dot?: boolean;
+  className?: string;
+}
+
+export function StatusBadge({
+  status,
+  label,
+  size = 'md',
+  dot = false,
+  className,
+}: StatusBadgeProps) {
+  const tone = statusTone(status);
+  const text = label === undefined ? statusLabel(status) : capitalise(label);
+  return (
+    <span data-tone={tone} className={cn(badge({ tone, size }), className)}>
+      {dot ? <span aria-hidden className="size-1.5 shrink-0 rounded-full bg-current" /> : null}
+      <span className="truncate">{text}</span>
+    </span>
+  );
+}
