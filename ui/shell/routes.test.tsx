@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router-dom';
-import { describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { App } from '@/app';
 import type { Role } from '@/core/permissions';
 import { sessionFromMe } from '@/core/session';
@@ -10,6 +10,13 @@ import { routerFuture } from '@/shell/router';
 import { appRoutes } from '@/shell/routes';
 import { authService, wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch } from '@/test/fetch-fake';
+
+// These tests are about routing: the setup guide has been seen in this run already.
+beforeEach(() => window.sessionStorage.setItem('og_shown', '1'));
+
+/** The screen inside the workspace's main area (placeholders name what will be there). */
+const placeholderShown = async (title: string) =>
+  expect(await screen.findByText(`${title} is on its way`)).toBeVisible();
 
 function signIn(permissions: string[] = ['dashboard.view', 'orders.view']) {
   useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
@@ -64,6 +71,7 @@ describe('signed out', () => {
 
     await user.type(await screen.findByLabelText('Work email'), ' wanjiru@savannahome.co.ke ');
     await user.type(screen.getByLabelText('Password'), 'karibu');
+    await user.click(screen.getByRole('button', { name: 'Sign in to a specific workspace' }));
     await user.type(screen.getByLabelText('Workspace URL'), 'Savanna-Home!');
     await user.click(screen.getByLabelText('Keep me signed in on this device'));
     await user.click(screen.getByRole('button', { name: 'Sign in' }));
@@ -75,7 +83,7 @@ describe('signed out', () => {
       organization_slug: 'savanna-home',
       remember_me: false,
     });
-    expect(await screen.findByRole('heading', { name: 'Dashboard' })).toBeVisible();
+    await placeholderShown('Dashboard');
   });
 
   it('shows a failed sign-in and empties the password', async () => {
@@ -120,7 +128,7 @@ describe('signed in', () => {
       screen.getByText('This route is not part of the current Corvel CRM workspace.'),
     ).toBeVisible();
     expect(screen.getByText('Protected')).toBeVisible();
-    expect(screen.getByRole('button', { name: 'Log out' })).toBeVisible();
+    expect(screen.getByRole('main', { name: 'Dashboard workspace' })).toBeVisible();
     expect(router.state.location.pathname).toBe('/app/warehouse/7');
   });
 
@@ -139,7 +147,9 @@ describe('signed in', () => {
     useAppStore.setState({ orderTotal: 12, sidebarCollapsed: true });
     const router = renderAt('/app/orders');
 
-    await userEvent.click(await screen.findByRole('button', { name: 'Log out' }));
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('button', { name: 'User menu for Wanjiru Kamau' }));
+    await user.click(await screen.findByRole('menuitem', { name: 'Log out' }));
 
     await landsOn(router, '/login');
     expect(useAppStore.getState()).toMatchObject({
@@ -193,21 +203,20 @@ describe('view keys', () => {
     cleanup();
     signIn([key]);
     renderAt(path);
-    expect(await screen.findByRole('button', { name: 'Log out' })).toBeVisible();
-    await waitFor(() => expect(screen.getByRole('main').querySelector('h1')).not.toBeNull());
+    await waitFor(() => expect(screen.getByRole('main')).toHaveTextContent('is on its way'));
     expect(screen.getByRole('main')).not.toHaveTextContent(restricted);
   });
 
   it('keeps a shown screen as judged when the roles arrive; the next screen uses them', async () => {
     signIn(['orders.view']);
     const router = renderAt('/app/orders');
-    expect(await screen.findByRole('heading', { name: 'Orders' })).toBeVisible();
+    await placeholderShown('Orders');
 
     act(() => useAppStore.setState({ roles: [ownerRole(['customers.view'])] }));
-    expect(screen.getByRole('heading', { name: 'Orders' })).toBeVisible();
+    expect(screen.getByText('Orders is on its way')).toBeVisible();
 
     await act(() => router.navigate('/app/customers'));
-    expect(await screen.findByRole('heading', { name: 'Customers' })).toBeVisible();
+    await placeholderShown('Customers');
     await act(() => router.navigate('/app/orders'));
     expect(await screen.findByRole('heading', { name: 'Access restricted' })).toBeVisible();
   });
@@ -231,7 +240,7 @@ describe('boot', () => {
     const { container } = render(<App boot={boot} />);
     expect(container).toBeEmptyDOMElement();
 
-    expect(await screen.findByRole('heading', { name: 'Orders' })).toBeVisible();
+    await placeholderShown('Orders');
     expect(window.location.hash).toBe('#/app/orders');
   });
 

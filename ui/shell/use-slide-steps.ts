@@ -1,0 +1,55 @@
+// Step-by-step screens (registration, setup guide) slide their content between steps: out to
+// the left and in from the right going forward, the other way going back. The content swaps
+// at the halfway mark, while it is invisible.
+import { useCallback, useEffect, useRef, useState } from 'react';
+
+export const SLIDE_MS = 160;
+
+export type SlideDirection = 'forward' | 'back';
+
+export interface SlideSteps {
+  /** The step on screen. */
+  step: number;
+  /** Class of the sliding container; restart the animation by keying it with `run`. */
+  slideClass: string;
+  run: number;
+  /** Goes to another step; ignored while a slide is under way. */
+  go(next: number): void;
+}
+
+export function useSlideSteps(initial = 0): SlideSteps {
+  const [step, setStep] = useState(initial);
+  const [motion, setMotion] = useState<{ direction: SlideDirection; run: number } | null>(null);
+  const moving = useRef(false);
+  const current = useRef(initial);
+  const timers = useRef<number[]>([]);
+
+  useEffect(
+    () => () => {
+      for (const timer of timers.current) window.clearTimeout(timer);
+    },
+    [],
+  );
+
+  const go = useCallback((next: number) => {
+    if (moving.current || next === current.current) return;
+    moving.current = true;
+    const direction: SlideDirection = next > current.current ? 'forward' : 'back';
+    current.current = next;
+    setMotion((previous) => ({ direction, run: (previous?.run ?? 0) + 1 }));
+    timers.current = [
+      window.setTimeout(() => setStep(next), SLIDE_MS / 2),
+      window.setTimeout(() => {
+        moving.current = false;
+      }, SLIDE_MS),
+    ];
+  }, []);
+
+  const slideClass =
+    motion === null
+      ? ''
+      : motion.direction === 'forward'
+        ? 'animate-slide-forward'
+        : 'animate-slide-back';
+  return { step, slideClass, run: motion?.run ?? 0, go };
+}
