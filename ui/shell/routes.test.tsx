@@ -1,26 +1,19 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { App } from '@/app';
 import type { Role } from '@/core/permissions';
-import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/core/store';
-import { routerFuture } from '@/shell/router';
-import { appRoutes } from '@/shell/routes';
 import { authService, wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch } from '@/test/fetch-fake';
+import { renderAt, signInAs as signIn, skipSetupGuide, type TestRouter } from '@/test/render-app';
 
 // These tests are about routing: the setup guide has been seen in this run already.
-beforeEach(() => window.sessionStorage.setItem('og_shown', '1'));
+beforeEach(skipSetupGuide);
 
 /** The screen inside the workspace's main area (placeholders name what will be there). */
 const placeholderShown = async (title: string) =>
   expect(await screen.findByText(`${title} is on its way`)).toBeVisible();
-
-function signIn(permissions: string[] = ['dashboard.view', 'orders.view']) {
-  useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
-}
 
 const ownerRole = (permissions: string[]): Role => ({
   id: 'role-owner',
@@ -35,13 +28,7 @@ const ownerRole = (permissions: string[]): Role => ({
   updatedAt: '2026-01-01T00:00:00Z',
 });
 
-function renderAt(path: string) {
-  const router = createMemoryRouter(appRoutes, { initialEntries: [path], future: routerFuture });
-  render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
-  return router;
-}
-
-async function landsOn(router: ReturnType<typeof renderAt>, pathname: string) {
+async function landsOn(router: TestRouter, pathname: string) {
   await waitFor(() => expect(router.state.location.pathname).toBe(pathname));
 }
 

@@ -13,14 +13,13 @@ export interface SlideSteps {
   /** Class of the sliding container; restart the animation by keying it with `run`. */
   slideClass: string;
   run: number;
-  /** Goes to another step; ignored while a slide is under way. */
+  /** Goes to another step; a move during a slide takes over from it. */
   go(next: number): void;
 }
 
 export function useSlideSteps(initial = 0): SlideSteps {
   const [step, setStep] = useState(initial);
   const [motion, setMotion] = useState<{ direction: SlideDirection; run: number } | null>(null);
-  const moving = useRef(false);
   const current = useRef(initial);
   const timers = useRef<number[]>([]);
 
@@ -32,17 +31,12 @@ export function useSlideSteps(initial = 0): SlideSteps {
   );
 
   const go = useCallback((next: number) => {
-    if (moving.current || next === current.current) return;
-    moving.current = true;
+    if (next === current.current) return;
     const direction: SlideDirection = next > current.current ? 'forward' : 'back';
     current.current = next;
+    for (const timer of timers.current) window.clearTimeout(timer);
     setMotion((previous) => ({ direction, run: (previous?.run ?? 0) + 1 }));
-    timers.current = [
-      window.setTimeout(() => setStep(next), SLIDE_MS / 2),
-      window.setTimeout(() => {
-        moving.current = false;
-      }, SLIDE_MS),
-    ];
+    timers.current = [window.setTimeout(() => setStep(next), SLIDE_MS / 2)];
   }, []);
 
   const slideClass =

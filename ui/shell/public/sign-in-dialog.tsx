@@ -130,10 +130,13 @@ export function SignInDialog() {
           aria-describedby="sign-in-description"
           onOpenAutoFocus={(event) => {
             event.preventDefault();
-            focusTimer.current = window.setTimeout(
-              () => emailRef.current?.focus(),
-              EMAIL_FOCUS_DELAY_MS,
-            );
+            const content = event.currentTarget as HTMLElement;
+            focusTimer.current = window.setTimeout(() => {
+              // Unless the user has already moved into the form.
+              const active = document.activeElement;
+              if (active && active !== content && content.contains(active)) return;
+              emailRef.current?.focus();
+            }, EMAIL_FOCUS_DELAY_MS);
           }}
           className={cn(
             'fixed left-1/2 top-1/2 z-dialog flex max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-[860px] -translate-x-1/2 -translate-y-1/2',
