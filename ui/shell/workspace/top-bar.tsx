@@ -201,11 +201,14 @@ export function TopBar({ session, title }: { session: Session; title: string }) 
             aria-label={`Global search. ${SEARCH_PLACEHOLDER}`}
             aria-keyshortcuts="Control+K"
             onClick={openSearch}
-            className="focus-ring hidden h-9 w-64 items-center gap-2 rounded-md border border-line bg-subtle px-3 text-sm text-muted transition-colors duration-fast hover:border-line-strong hover:text-fg-secondary sm:flex"
+            className="focus-ring flex h-9 w-9 shrink-0 items-center justify-center gap-2 rounded-md border border-line bg-subtle text-sm text-muted transition-colors duration-fast hover:border-line-strong hover:text-fg-secondary xl:w-64 xl:justify-start xl:px-3"
           >
-            <Search aria-hidden className="size-4" />
-            <span className="flex-1 text-left">Search</span>
-            <Kbd aria-hidden>Ctrl+K</Kbd>
+            <Search aria-hidden className="size-4 shrink-0" />
+            {/* Narrow windows keep the magnifier only; the tooltip still names the keys. */}
+            <span className="hidden flex-1 text-left xl:inline">Search</span>
+            <Kbd aria-hidden className="hidden xl:inline-flex">
+              Ctrl+K
+            </Kbd>
           </button>
         </TooltipTrigger>
         <TooltipContent side="bottom">Search (Ctrl+K)</TooltipContent>
