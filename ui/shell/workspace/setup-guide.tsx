@@ -1,7 +1,7 @@
 // The five-step guide shown over the workspace after sign-in, once per application run.
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { ArrowRight, Check, X } from 'lucide-react';
-import type { KeyboardEvent } from 'react';
+import { useRef, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { cn } from '@/components/lib/cn';
@@ -24,6 +24,7 @@ export function SetupGuide({
   const last = step === SETUP_STEPS.length - 1;
   const Illustration = current.illustration;
   const headlineId = 'setup-guide-headline';
+  const nextButton = useRef<HTMLButtonElement>(null);
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'ArrowRight' && step < SETUP_STEPS.length - 1) {
@@ -43,6 +44,11 @@ export function SetupGuide({
           aria-labelledby={headlineId}
           aria-describedby={undefined}
           onKeyDown={onKeyDown}
+          onOpenAutoFocus={(event) => {
+            // Keyboard users start on the way forward, not on the step list.
+            event.preventDefault();
+            nextButton.current?.focus();
+          }}
           className="fixed inset-0 z-dialog flex bg-main text-fg outline-none animate-fade-in"
         >
           <aside className="hidden w-[320px] shrink-0 flex-col gap-8 bg-sidebar px-7 py-8 text-sidebar-text md:flex">
@@ -133,23 +139,26 @@ export function SetupGuide({
               <X aria-hidden className="size-5" />
             </DialogPrimitive.Close>
 
-            <div key={run} className={cn('flex w-full max-w-[560px] flex-col gap-5', slideClass)}>
-              <Illustration className="w-[320px]" />
-              <p className="text-xs font-semibold uppercase tracking-[0.08em] text-accent-strong dark:text-accent">
-                {current.eyebrow}
-              </p>
-              {step === 0 ? (
-                <p className="-mb-3 text-base text-fg-secondary">Welcome, {organizationName}.</p>
-              ) : null}
-              <DialogPrimitive.Title
-                id={headlineId}
-                className="text-[1.75rem] font-semibold leading-tight tracking-[-0.02em] text-heading"
-              >
-                {current.headline}
-              </DialogPrimitive.Title>
-              <p className="text-[0.9375rem] leading-relaxed text-fg-secondary">{current.body}</p>
+            <div className="flex w-full max-w-[560px] flex-col gap-7">
+              {/* The step's content slides; the buttons stay put, so the focus stays on them. */}
+              <div key={run} className={cn('flex flex-col gap-5', slideClass)}>
+                <Illustration className="w-[320px]" />
+                <p className="text-xs font-semibold uppercase tracking-[0.08em] text-accent-strong dark:text-accent">
+                  {current.eyebrow}
+                </p>
+                {step === 0 ? (
+                  <p className="-mb-3 text-base text-fg-secondary">Welcome, {organizationName}.</p>
+                ) : null}
+                <DialogPrimitive.Title
+                  id={headlineId}
+                  className="text-[1.75rem] font-semibold leading-tight tracking-[-0.02em] text-heading"
+                >
+                  {current.headline}
+                </DialogPrimitive.Title>
+                <p className="text-[0.9375rem] leading-relaxed text-fg-secondary">{current.body}</p>
+              </div>
 
-              <div className="mt-2 flex flex-wrap items-center gap-3">
+              <div className="flex flex-wrap items-center gap-3">
                 <Button
                   variant="primary"
                   size="lg"
@@ -167,7 +176,7 @@ export function SetupGuide({
                       <span aria-hidden>←</span> Back
                     </Button>
                   ) : null}
-                  <Button onClick={() => (last ? onClose() : go(step + 1))}>
+                  <Button ref={nextButton} onClick={() => (last ? onClose() : go(step + 1))}>
                     {last ? (
                       'Finish setup'
                     ) : (

@@ -324,8 +324,11 @@ describe('setup guide', () => {
       '5Reach every customer at',
     ]);
 
-    await user.click(screen.getByRole('button', { name: 'Next step' }));
+    // The keyboard starts on the way forward and stays there from step to step.
+    expect(screen.getByRole('button', { name: 'Next step' })).toHaveFocus();
+    await user.keyboard('{Enter}');
     expect(await screen.findByRole('dialog', { name: 'Build your customer base' })).toBeVisible();
+    expect(screen.getByRole('button', { name: 'Next step' })).toHaveFocus();
     expect(screen.queryByText(/^Welcome,/)).toBeNull();
     expect(screen.getByText('2 of 5')).toBeVisible();
     expect(steps.getByRole('button', { name: /Link your/ })).toHaveTextContent('Done:');
