@@ -5,6 +5,7 @@
 #   make bench  the benchmarks (never part of `make test`)
 
 SHELL := /bin/bash
+MAKEFLAGS += --no-print-directory
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 # Where the desktop build of the UI reaches the CRM service.

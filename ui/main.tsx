@@ -1,20 +1,17 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { App } from '@/app';
+import { useAppStore } from '@/core/store';
 import './styles.css';
 
-function Placeholder() {
-  return (
-    <main className="flex min-h-screen items-center justify-center">
-      <h1 className="text-2xl font-semibold">Corvel CRM</h1>
-    </main>
-  );
-}
-
-const root = document.getElementById('root');
-if (root) {
-  createRoot(root).render(
+const container = document.getElementById('root');
+if (container) {
+  const root = createRoot(container);
+  // Started once, outside React, so a double-mounted effect can't run it twice.
+  const boot = useAppStore.getState().restoreSession();
+  root.render(
     <StrictMode>
-      <Placeholder />
+      <App boot={boot} />
     </StrictMode>,
   );
 }

@@ -4,9 +4,11 @@ import { test as base } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const root = resolve(__dirname, '../..');
+// The package is an ES module: no __dirname here.
+const root = fileURLToPath(new URL('../..', import.meta.url));
 export const serviceBinary = join(root, 'build/service/corvel-crm-service');
 export const webBuild = join(root, 'build/web');
 

@@ -1,0 +1,118 @@
+// The shell's own state: sidebar, notifications, search panel, the one toast, the offline
+// mark of the cached list kinds.
+import type { StateCreator } from 'zustand';
+import type { CacheEntityType } from '@/core/cache';
+import type { AppStore } from '@/core/store';
+
+export type ToastTone = 'success' | 'error' | 'info';
+
+export interface Toast {
+  id: string;
+  tone: ToastTone;
+  title: string;
+  body?: string;
+}
+
+export function createToast(tone: ToastTone, title: string, body?: string): Toast {
+  return body === undefined
+    ? { id: `toast-${Date.now()}`, tone, title }
+    : { id: `toast-${Date.now()}`, tone, title, body };
+}
+
+export interface AppNotification {
+  id: string;
+  /** Short label shown above the title. */
+  kind: string;
+  title: string;
+  body: string;
+  /** Where a click leads. */
+  route: string;
+  read: boolean;
+}
+
+/** One hit of the global search. */
+export interface SearchRecord {
+  id: string;
+  type: string;
+  label: string;
+  supportingText: string;
+  route: string;
+  keywords: string[];
+}
+
+export interface UiState {
+  sidebarCollapsed: boolean;
+  notifications: AppNotification[];
+  isNotificationsOpen: boolean;
+  isSearchOpen: boolean;
+  searchQuery: string;
+  searchResults: SearchRecord[];
+  isSearching: boolean;
+  staleEntities: ReadonlySet<CacheEntityType>;
+  isShowingCachedData: boolean;
+  toast: Toast | null;
+  /** Text of the last load failure; screens show their own error states from load states. */
+  error: string | null;
+}
+
+export interface UiActions {
+  showToast(tone: ToastTone, title: string, body?: string): void;
+  clearToast(): void;
+  toggleSidebar(): void;
+  toggleNotifications(): void;
+  closeNotifications(): void;
+  hydrateNotifications(): void;
+  markNotificationRead(id: string): void;
+  markAllNotificationsRead(): void;
+  removeNotification(id: string): void;
+  markEntityCacheState(entityType: CacheEntityType, isOffline: boolean): void;
+}
+
+export type UiSlice = UiState & UiActions;
+
+export const initialUiState = (): UiState => ({
+  sidebarCollapsed: false,
+  notifications: [],
+  isNotificationsOpen: false,
+  isSearchOpen: false,
+  searchQuery: '',
+  searchResults: [],
+  isSearching: false,
+  staleEntities: new Set(),
+  isShowingCachedData: false,
+  toast: null,
+  error: null,
+});
+
+export const createUiSlice: StateCreator<AppStore, [], [], UiSlice> = (set) => ({
+  ...initialUiState(),
+
+  showToast: (tone, title, body) => set({ toast: createToast(tone, title, body) }),
+  clearToast: () => set({ toast: null }),
+
+  toggleSidebar: () => set((state) => ({ sidebarCollapsed: !state.sidebarCollapsed })),
+
+  // The panel and the search palette never stand on top of each other.
+  toggleNotifications: () =>
+    set((state) => ({ isNotificationsOpen: !state.isNotificationsOpen, isSearchOpen: false })),
+  closeNotifications: () => set({ isNotificationsOpen: false }),
+  // There is no notification source yet, so the list starts and stays empty.
+  hydrateNotifications: () => set({ notifications: [] }),
+  markNotificationRead: (id) =>
+    set((state) => ({
+      notifications: state.notifications.map((n) => (n.id === id ? { ...n, read: true } : n)),
+    })),
+  markAllNotificationsRead: () =>
+    set((state) => ({ notifications: state.notifications.map((n) => ({ ...n, read: true })) })),
+  removeNotification: (id) =>
+    set((state) => ({ notifications: state.notifications.filter((n) => n.id !== id) })),
+
+  markEntityCacheState: (entityType, isOffline) =>
+    set((state) => {
+      if (state.staleEntities.has(entityType) === isOffline) return state;
+      const staleEntities = new Set(state.staleEntities);
+      if (isOffline) staleEntities.add(entityType);
+      else staleEntities.delete(entityType);
+      return { staleEntities, isShowingCachedData: staleEntities.size > 0 };
+    }),
+});

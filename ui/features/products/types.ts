@@ -1,0 +1,4 @@
+// The product record; its fields arrive with the product service.
+export interface Product {
+  id: string;
+}

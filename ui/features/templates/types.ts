@@ -1,0 +1,4 @@
+// The message template record; its fields arrive with the template service.
+export interface MessageTemplate {
+  id: string;
+}

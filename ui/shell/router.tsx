@@ -1,0 +1,16 @@
+import { createHashRouter } from 'react-router-dom';
+import { appRoutes } from '@/shell/routes';
+
+// Adopt the next major version's behaviour now, so moving to it changes nothing.
+export const routerFuture = {
+  v7_relativeSplatPath: true,
+  v7_fetcherPersist: true,
+  v7_normalizeFormMethod: true,
+  v7_partialHydration: true,
+  v7_skipActionErrorRevalidation: true,
+} as const;
+
+/** Routes live in the fragment: the host serves one page, and a reload keeps the route. */
+export function createAppRouter() {
+  return createHashRouter(appRoutes, { future: routerFuture });
+}
