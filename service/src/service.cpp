@@ -71,6 +71,9 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
   http::install_error_handling(server_);
 
   router_ = std::make_unique<http::router>(server_, *app_);
+  // For scripts and launchers that wait until the service answers.
+  router_->get("/api/v1/health", http::open_to_all(),
+               [](http::context& ctx) { ctx.send({{"status", "ok"}}); });
   accounts::register_routes(*router_);
   team::register_routes(*router_);
   roles::register_routes(*router_);
