@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "db/migrations.hpp"
+#include "domains/audit/routes.hpp"
 #include "domains/auth/routes.hpp"
 #include "domains/roles/routes.hpp"
 #include "domains/team/routes.hpp"
@@ -84,6 +85,7 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
   accounts::register_routes(*router_);
   team::register_routes(*router_);
   roles::register_routes(*router_);
+  audit::register_routes(*router_);
 
   if (!app_->config.ui_dir.empty()) serve_ui(app_->config.ui_dir);
 }
