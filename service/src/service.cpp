@@ -48,7 +48,8 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
   {
     auto db = app_->db.acquire();
     db::migrate(*db);
-    if (app_->config.seed == "demo") demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now());
+    if (app_->config.seed == "demo")
+      demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now());
   }
 
   for (const char* origin : built_in_origins) app_->cors.allow(origin);
@@ -80,8 +81,9 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
 
   router_ = std::make_unique<http::router>(server_, *app_);
   // For scripts and launchers that wait until the service answers.
-  router_->get("/api/v1/health", http::open_to_all(),
-               [](http::context& ctx) { ctx.send({{"status", "ok"}}); });
+  router_->get("/api/v1/health", http::open_to_all(), [](http::context& ctx) {
+    ctx.send({{"status", "ok"}});
+  });
   accounts::register_routes(*router_);
   team::register_routes(*router_);
   roles::register_routes(*router_);
@@ -140,8 +142,11 @@ std::string service::origin() const {
   const auto& host = app_->config.bind;
   const bool any = host == "0.0.0.0" || host == "::" || host.empty();
   const bool v6 = host.find(':') != std::string::npos;
-  return "http://" + (any ? std::string("127.0.0.1") : v6 ? "[" + host + "]" : host) + ":" +
-         std::to_string(port_);
+  return "http://" +
+         (any  ? std::string("127.0.0.1")
+          : v6 ? "[" + host + "]"
+               : host) +
+         ":" + std::to_string(port_);
 }
 
 bool service::run() {

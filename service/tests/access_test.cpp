@@ -21,7 +21,8 @@ std::string demo_organization_id(test_service& t) {
 }
 
 // A member of the demo organization whose custom role holds exactly these keys.
-signed_in member_with(test_service& t, const std::vector<std::string>& keys, const std::string& email) {
+signed_in member_with(test_service& t, const std::vector<std::string>& keys,
+                      const std::string& email) {
   const auto organization_id = demo_organization_id(t);
   {
     auto db = t.app().db.acquire();
@@ -48,7 +49,8 @@ signed_in member_with(test_service& t, const std::vector<std::string>& keys, con
   return t.sign_in(email);
 }
 
-httplib::Result call(const test_service& t, const http::route_info& route, const std::string& token) {
+httplib::Result call(const test_service& t, const http::route_info& route,
+                     const std::string& token) {
   std::string path = route.path;
   for (auto at = path.find('{'); at != std::string::npos; at = path.find('{'))
     path.replace(at, path.find('}', at) - at + 1, unknown_id);
@@ -119,9 +121,11 @@ TEST(Access, BuiltInRolesGrantWhatABusinessExpects) {
   EXPECT_FALSE(has(viewer_keys, "audit.view"));
 
   const auto agent_keys = permissions_of(agent);
-  for (const auto& key : {"inbox.reply", "customers.edit", "orders.create", "tickets.resolve", "tasks.complete"})
+  for (const auto& key :
+       {"inbox.reply", "customers.edit", "orders.create", "tickets.resolve", "tasks.complete"})
     EXPECT_TRUE(has(agent_keys, key)) << key;
-  for (const auto& key : {"team.invite", "roles.edit", "customers.delete", "broadcasts.send", "settings.manage"})
+  for (const auto& key :
+       {"team.invite", "roles.edit", "customers.delete", "broadcasts.send", "settings.manage"})
     EXPECT_FALSE(has(agent_keys, key)) << key;
 
   const auto manager_keys = permissions_of(manager);
@@ -163,16 +167,19 @@ TEST(Access, TeamAndRolesCarryTheFieldsTheClientReads) {
     types.push_back(r["role_type"]);
     EXPECT_TRUE(r["permissions"].is_array());
     EXPECT_TRUE(r["member_count"].is_number_integer());
-    for (const char* field : {"id", "name", "description", "created_at"}) EXPECT_TRUE(r[field].is_string());
+    for (const char* field : {"id", "name", "description", "created_at"})
+      EXPECT_TRUE(r[field].is_string());
   }
-  EXPECT_EQ(types, (std::vector<std::string>{"owner", "administrator", "manager", "agent", "viewer"}));
+  EXPECT_EQ(types,
+            (std::vector<std::string>{"owner", "administrator", "manager", "agent", "viewer"}));
   EXPECT_EQ(roles[3]["member_count"], 7);  // the agents, whatever their status
 }
 
 TEST(Access, IdsFromAnotherOrganizationAreNeverFound) {
   test_service t;
   const auto demo_token = t.sign_in(owner).access_token;
-  const auto demo_member = body_of(t.get("/api/v1/team", demo_token))[0]["membership_id"].get<std::string>();
+  const auto demo_member =
+      body_of(t.get("/api/v1/team", demo_token))[0]["membership_id"].get<std::string>();
   const auto demo_role = body_of(t.get("/api/v1/roles", demo_token))[0]["id"].get<std::string>();
 
   auto other = t.post_json("/api/v1/auth/register", {{"organization_name", "Mombasa Spice Co"},

@@ -1,10 +1,11 @@
 // The audit trail: what GET /api/v1/audit answers, and that every change writes its event in
 // its own transaction, without secrets.
+#include "domains/audit/audit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "domains/audit/audit.hpp"
 #include "support/test_service.hpp"
 
 namespace corvel::testing {
@@ -42,7 +43,8 @@ TEST(Audit, ListsTheSeededHistoryNewestFirstWithTheClientsFields) {
     EXPECT_TRUE(e["actor_id"].is_string() || e["actor_id"].is_null());
     EXPECT_TRUE(e["changes"].is_array());
     EXPECT_TRUE(e["metadata"].is_object());
-    for (const auto& c : e["changes"]) EXPECT_TRUE(c.contains("field") && c.contains("before") && c.contains("after"));
+    for (const auto& c : e["changes"])
+      EXPECT_TRUE(c.contains("field") && c.contains("before") && c.contains("after"));
     if (i > 0) {
       EXPECT_GE(list[i - 1]["created_at"].get<std::string>(), e["created_at"].get<std::string>());
     }
@@ -68,7 +70,8 @@ TEST(Audit, SignInEventsRecordWhoAndHow) {
   test_service t([](settings& s) { s.login_max_failures = 2; });
   // Two failures lock a real member's address: a warning with no person as actor.
   for (int i = 0; i < 2; ++i)
-    t.post_json("/api/v1/auth/login", {{"email", agent}, {"password", "wrong"}, {"organization_slug", ""}});
+    t.post_json("/api/v1/auth/login",
+                {{"email", agent}, {"password", "wrong"}, {"organization_slug", ""}});
   const auto reused = t.sign_in(manager);
   ASSERT_EQ(t.refresh(reused.refresh_cookie)->status, 200);
   ASSERT_EQ(t.refresh(reused.refresh_cookie)->status, 401);
@@ -102,15 +105,21 @@ TEST(Audit, SignInEventsRecordWhoAndHow) {
 TEST(Audit, RegistrationRecordsTheNewWorkspaceInItsOwnTrailOnly) {
   test_service t;
   const auto before = t.count("audit_events");
-  auto taken = t.post_json("/api/v1/auth/register", {{"organization_name", "Dup"}, {"organization_slug", "savanna-home"},
-                                                     {"first_name", "A"}, {"last_name", "B"},
-                                                     {"email", "a@b.co"}, {"password", "12345678"}});
+  auto taken = t.post_json("/api/v1/auth/register", {{"organization_name", "Dup"},
+                                                     {"organization_slug", "savanna-home"},
+                                                     {"first_name", "A"},
+                                                     {"last_name", "B"},
+                                                     {"email", "a@b.co"},
+                                                     {"password", "12345678"}});
   EXPECT_EQ(taken->status, 409);
   EXPECT_EQ(t.count("audit_events"), before) << "a refused change leaves no event";
 
-  auto res = t.post_json("/api/v1/auth/register", {{"organization_name", "Kisumu Fresh"}, {"organization_slug", "kisumu-fresh"},
-                                                   {"first_name", "Atieno"}, {"last_name", "Ouma"},
-                                                   {"email", "atieno@kisumufresh.co.ke"}, {"password", "samaki-12"}});
+  auto res = t.post_json("/api/v1/auth/register", {{"organization_name", "Kisumu Fresh"},
+                                                   {"organization_slug", "kisumu-fresh"},
+                                                   {"first_name", "Atieno"},
+                                                   {"last_name", "Ouma"},
+                                                   {"email", "atieno@kisumufresh.co.ke"},
+                                                   {"password", "samaki-12"}});
   ASSERT_EQ(res->status, 201);
   auto list = body_of(t.get("/api/v1/audit", body_of(res)["access_token"].get<std::string>()));
   ASSERT_EQ(list.size(), 1u);
@@ -128,22 +137,32 @@ TEST(Audit, AnEventCommitsAndRollsBackWithItsChange) {
   auto change = [&](bool commit) {
     auto db = t.app().db.acquire();
     db::transaction tx(*db);
-    db->prepare("UPDATE memberships SET status = 'suspended' WHERE id IN "
-                "(SELECT m.id FROM memberships m JOIN users u ON u.id = m.user_id WHERE u.email = ?1)")
+    db->prepare(
+          "UPDATE memberships SET status = 'suspended' WHERE id IN "
+          "(SELECT m.id FROM memberships m JOIN users u ON u.id = m.user_id WHERE u.email = ?1)")
         .bind_all(agent)
         .run();
     audit::record(tx, t.app().clock.now_ms(),
-                  {.organization_id = organization, .by = {}, .action = "team_member.suspended",
-                   .entity_type = "team_member", .entity_id = "m", .entity_label = "Kiprono Kibet",
-                   .summary = "Kiprono Kibet was suspended.", .changes = {{"status", "active", "suspended"}}});
+                  {.organization_id = organization,
+                   .by = {},
+                   .action = "team_member.suspended",
+                   .entity_type = "team_member",
+                   .entity_id = "m",
+                   .entity_label = "Kiprono Kibet",
+                   .summary = "Kiprono Kibet was suspended.",
+                   .changes = {{"status", "active", "suspended"}}});
     if (commit) tx.commit();
   };
   change(false);
   EXPECT_EQ(t.count("audit_events"), before);
-  EXPECT_EQ(t.post_json("/api/v1/auth/login", {{"email", agent}, {"password", demo_password}})->status, 200);
+  EXPECT_EQ(
+      t.post_json("/api/v1/auth/login", {{"email", agent}, {"password", demo_password}})->status,
+      200);
   change(true);
   EXPECT_EQ(t.count("audit_events"), before + 2);  // the sign-in and the suspension
-  EXPECT_EQ(t.post_json("/api/v1/auth/login", {{"email", agent}, {"password", demo_password}})->status, 403);
+  EXPECT_EQ(
+      t.post_json("/api/v1/auth/login", {{"email", agent}, {"password", demo_password}})->status,
+      403);
 
   // The trail is append-only, even for the service's own code.
   auto db = t.app().db.acquire();
@@ -157,21 +176,30 @@ TEST(Audit, SecretsNeverReachTheTable) {
   {
     auto db = t.app().db.acquire();
     db::transaction tx(*db);
-    audit::record(tx, t.app().clock.now_ms(),
-                  {.organization_id = organization, .by = {}, .action = "whatsapp_connection.webhook_updated",
-                   .entity_type = "organization_settings", .entity_id = organization, .entity_label = "WhatsApp",
-                   .summary = "The token was replaced.",
-                   .changes = {{"access_token", "EAAG-old-secret", "EAAG-new-secret"},
-                               {"settings", {{"webhook", "https://x"}, {"verify_token", "vt-secret"}}, nullptr},
-                               {"Password", nullptr, "hunter2-secret"}},
-                   .metadata = {{"api_key", "key-secret"},
-                                {"request", {{"headers", {{"Authorization", "Bearer bearer-secret"}}}}},
-                                {"phone_number_id", "10987"}},
-                   .level = audit::severity::critical});
+    audit::record(
+        tx, t.app().clock.now_ms(),
+        {.organization_id = organization,
+         .by = {},
+         .action = "whatsapp_connection.webhook_updated",
+         .entity_type = "organization_settings",
+         .entity_id = organization,
+         .entity_label = "WhatsApp",
+         .summary = "The token was replaced.",
+         .changes = {{"access_token", "EAAG-old-secret", "EAAG-new-secret"},
+                     {"settings",
+                      {{"webhook", "https://x"}, {"verify_token", "vt-secret"}},
+                      nullptr},
+                     {"Password", nullptr, "hunter2-secret"}},
+         .metadata = {{"api_key", "key-secret"},
+                      {"request", {{"headers", {{"Authorization", "Bearer bearer-secret"}}}}},
+                      {"phone_number_id", "10987"}},
+         .level = audit::severity::critical});
     tx.commit();
   }
   auto db = t.app().db.acquire();
-  auto st = db->prepare("SELECT changes || metadata FROM audit_events WHERE action = 'whatsapp_connection.webhook_updated'");
+  auto st = db->prepare(
+      "SELECT changes || metadata FROM audit_events WHERE action = "
+      "'whatsapp_connection.webhook_updated'");
   ASSERT_TRUE(st.step());
   const auto stored = st.text(0);
   EXPECT_EQ(stored.find("secret"), std::string::npos) << stored;
@@ -190,9 +218,14 @@ TEST(Audit, TheListIsCappedToTheNewestEvents) {
     auto db = t.app().db.acquire();
     db::transaction tx(*db);
     for (int i = 0; i < audit::list_cap + 20; ++i)
-      audit::record(tx, start + i, {.organization_id = organization, .by = {}, .action = "test.event",
-                                    .entity_type = "test", .entity_id = std::to_string(i), .entity_label = "",
-                                    .summary = "Event " + std::to_string(i) + "."});
+      audit::record(tx, start + i,
+                    {.organization_id = organization,
+                     .by = {},
+                     .action = "test.event",
+                     .entity_type = "test",
+                     .entity_id = std::to_string(i),
+                     .entity_label = "",
+                     .summary = "Event " + std::to_string(i) + "."});
     tx.commit();
   }
   t.app().clock.advance(120);  // so the sign-in below is newer still

@@ -7,12 +7,16 @@ namespace corvel::testing {
 namespace {
 
 json login_body(const std::string& email, const std::string& password, bool remember = true) {
-  return {{"email", email}, {"password", password}, {"organization_slug", ""}, {"remember_me", remember}};
+  return {{"email", email},
+          {"password", password},
+          {"organization_slug", ""},
+          {"remember_me", remember}};
 }
 
 TEST(SignIn, IssuesATokenThatDescribesTheCaller) {
   test_service t;
-  auto res = t.post_json("/api/v1/auth/login", login_body("  Wanjiru@SavannaHome.co.ke ", demo_password));
+  auto res =
+      t.post_json("/api/v1/auth/login", login_body("  Wanjiru@SavannaHome.co.ke ", demo_password));
   ASSERT_EQ(res->status, 200) << res->body;
   const auto token = body_of(res)["access_token"].get<std::string>();
   EXPECT_EQ(body_of(res)["token_type"], "bearer");
@@ -45,8 +49,9 @@ TEST(SignIn, WithoutRememberMeTheCookieLastsTheBrowserSession) {
 
 TEST(SignIn, WrongPasswordAndUnknownEmailAnswerAlike) {
   test_service t;
-  for (const auto& [email, password] : {std::pair{owner, std::string("not-the-password")},
-                                        std::pair{std::string("nobody@savannahome.co.ke"), demo_password}}) {
+  for (const auto& [email, password] :
+       {std::pair{owner, std::string("not-the-password")},
+        std::pair{std::string("nobody@savannahome.co.ke"), demo_password}}) {
     auto res = t.post_json("/api/v1/auth/login", login_body(email, password));
     EXPECT_EQ(res->status, 401) << email;
     EXPECT_EQ(detail_of(res), "Invalid credentials") << email;
@@ -85,7 +90,9 @@ TEST(SignIn, NamingAnOrganizationChoosesTheMembership) {
 TEST(SignIn, RepeatedFailuresForOneAddressAreRefused) {
   test_service t([](settings& s) { s.login_max_failures = 3; });
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(t.post_json("/api/v1/auth/login", login_body(owner, "guess-" + std::to_string(i)))->status, 401);
+    EXPECT_EQ(
+        t.post_json("/api/v1/auth/login", login_body(owner, "guess-" + std::to_string(i)))->status,
+        401);
 
   // Even the right password is refused now, and the answer says when to come back.
   auto res = t.post_json("/api/v1/auth/login", login_body(owner, demo_password));
@@ -217,7 +224,8 @@ TEST(SignOut, WorksWithTheCookieAloneOnceTheAccessTokenExpired) {
   test_service t;
   auto session = t.sign_in(manager);
   t.app().clock.advance(3600);
-  auto res = t.post("/api/v1/auth/logout", "", {}, {{"Cookie", "corvel_refresh=" + session.refresh_cookie}});
+  auto res = t.post("/api/v1/auth/logout", "", {},
+                    {{"Cookie", "corvel_refresh=" + session.refresh_cookie}});
   EXPECT_EQ(res->status, 204);
   EXPECT_EQ(t.refresh(session.refresh_cookie)->status, 401);
   EXPECT_EQ(t.post("/api/v1/auth/logout", "")->status, 401);

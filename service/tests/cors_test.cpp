@@ -7,27 +7,35 @@ namespace corvel::testing {
 namespace {
 
 httplib::Result preflight(const test_service& t, const std::string& origin) {
-  return t.client().Options("/api/v1/auth/login", {{"Origin", origin},
-                                                   {"Access-Control-Request-Method", "POST"},
-                                                   {"Access-Control-Request-Headers", "content-type"}});
+  return t.client().Options("/api/v1/auth/login",
+                            {{"Origin", origin},
+                             {"Access-Control-Request-Method", "POST"},
+                             {"Access-Control-Request-Headers", "content-type"}});
 }
 
 json login_body() {
-  return {{"email", owner}, {"password", demo_password}, {"organization_slug", ""}, {"remember_me", true}};
+  return {{"email", owner},
+          {"password", demo_password},
+          {"organization_slug", ""},
+          {"remember_me", true}};
 }
 
 TEST(Cors, PreflightsFromAllowedOriginsAreAnswered) {
   test_service t([](settings& s) { s.allowed_origins = {"http://192.168.1.20:5173"}; });
-  for (const auto& origin : {std::string("corvel://localhost"), std::string("http://127.0.0.1:1420"),
-                             std::string("http://localhost:1420"), t.origin(),
-                             std::string("http://192.168.1.20:5173")}) {
+  for (const auto& origin :
+       {std::string("corvel://localhost"), std::string("http://127.0.0.1:1420"),
+        std::string("http://localhost:1420"), t.origin(),
+        std::string("http://192.168.1.20:5173")}) {
     auto res = preflight(t, origin);
     EXPECT_EQ(res->status, 204) << origin;
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), origin);
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Credentials"), "true");
-    EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
-    EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
-    EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("PATCH"), std::string::npos);
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+              std::string::npos);
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("Content-Type"),
+              std::string::npos);
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("PATCH"),
+              std::string::npos);
     EXPECT_EQ(res->get_header_value("Vary"), "Origin");
   }
 }

@@ -25,8 +25,8 @@ TEST(Input, MalformedBodiesAreRefusedWithNothingWritten) {
       {"/api/v1/auth/login", "{\"email\": 5, " + ok_login + "}", 422, "email:"},
       {"/api/v1/auth/login", R"({"email": "wanjiru@savannahome.co.ke"})", 422, "password:"},
       {"/api/v1/auth/login",
-       "{\"email\": \"wanjiru@savannahome.co.ke\", " + ok_login + ", \"remember_me\": \"yes\"}", 422,
-       "remember_me:"},
+       "{\"email\": \"wanjiru@savannahome.co.ke\", " + ok_login + ", \"remember_me\": \"yes\"}",
+       422, "remember_me:"},
       {"/api/v1/auth/login",
        R"({"email": "wanjiru@savannahome.co.ke", "password": "karibu-demo-2026", "organization_slug": 7})",
        422, "organization_slug:"},
@@ -69,13 +69,14 @@ TEST(Envelopes, PagedListsCountPagesFromOne) {
   const auto p = http::read_page(request("3", "20"));
   EXPECT_EQ(p.offset(), 40);
   const auto page = http::paged(json::array({1}), 41, p);
-  EXPECT_EQ(page, (json{{"items", {1}}, {"total", 41}, {"page", 3}, {"page_size", 20}, {"pages", 3}}));
+  EXPECT_EQ(page,
+            (json{{"items", {1}}, {"total", 41}, {"page", 3}, {"page_size", 20}, {"pages", 3}}));
   EXPECT_EQ(http::paged(json::array(), 0, http::read_page(request("", "")))["pages"], 0);
   EXPECT_EQ(http::read_page(request("", "")).page_size, 20);
 
   for (const auto& [page_text, size_text, field] :
-       {std::tuple{"0", "", "page"}, std::tuple{"x", "", "page"}, std::tuple{"1", "101", "page_size"},
-        std::tuple{"1", "2.5", "page_size"}}) {
+       {std::tuple{"0", "", "page"}, std::tuple{"x", "", "page"},
+        std::tuple{"1", "101", "page_size"}, std::tuple{"1", "2.5", "page_size"}}) {
     try {
       static_cast<void>(http::read_page(request(page_text, size_text)));
       ADD_FAILURE() << page_text << '/' << size_text;

@@ -78,9 +78,12 @@ TEST(Process, PrintsWhereItListensStopsCleanlyAndKeepsWhatWasWritten) {
   char pattern[] = "/tmp/corvel-process-XXXXXX";
   const std::string folder = mkdtemp(pattern);
   const std::string db = folder + "/nested/crm.db";  // folders are created
-  const json registration = {{"organization_name", "Nyeri Coffee House"}, {"organization_slug", "nyeri-coffee"},
-                             {"first_name", "Muthoni"}, {"last_name", "Wambui"},
-                             {"email", "muthoni@nyericoffee.co.ke"}, {"password", "kahawa-tamu-1"}};
+  const json registration = {{"organization_name", "Nyeri Coffee House"},
+                             {"organization_slug", "nyeri-coffee"},
+                             {"first_name", "Muthoni"},
+                             {"last_name", "Wambui"},
+                             {"email", "muthoni@nyericoffee.co.ke"},
+                             {"password", "kahawa-tamu-1"}};
   {
     child service({"--port", "0", "--db", db, "--seed", "demo"});
     const auto first = service.line();
@@ -101,14 +104,20 @@ TEST(Process, PrintsWhereItListensStopsCleanlyAndKeepsWhatWasWritten) {
     ASSERT_GT(port, 0);
     httplib::Client c("127.0.0.1", port);
     auto login = c.Post("/api/v1/auth/login",
-                        json{{"email", "muthoni@nyericoffee.co.ke"}, {"password", "kahawa-tamu-1"},
-                             {"organization_slug", ""}, {"remember_me", false}}.dump(),
+                        json{{"email", "muthoni@nyericoffee.co.ke"},
+                             {"password", "kahawa-tamu-1"},
+                             {"organization_slug", ""},
+                             {"remember_me", false}}
+                            .dump(),
                         "application/json");
     ASSERT_TRUE(login);
     EXPECT_EQ(login->status, 200) << login->body;
     auto owner_login = c.Post("/api/v1/auth/login",
-                              json{{"email", owner}, {"password", demo_password},
-                                   {"organization_slug", ""}, {"remember_me", false}}.dump(),
+                              json{{"email", owner},
+                                   {"password", demo_password},
+                                   {"organization_slug", ""},
+                                   {"remember_me", false}}
+                                  .dump(),
                               "application/json");
     ASSERT_EQ(owner_login->status, 200);
     const auto token = body_of(owner_login)["access_token"].get<std::string>();
@@ -120,10 +129,10 @@ TEST(Process, PrintsWhereItListensStopsCleanlyAndKeepsWhatWasWritten) {
 }
 
 TEST(Process, RefusesABadCommandLine) {
-  for (const auto& args : {std::vector<std::string>{"--port", "70000"},
-                           std::vector<std::string>{"--seed", "everything"},
-                           std::vector<std::string>{"--frobnicate"},
-                           std::vector<std::string>{"--db"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"--port", "70000"},
+        std::vector<std::string>{"--seed", "everything"}, std::vector<std::string>{"--frobnicate"},
+        std::vector<std::string>{"--db"}}) {
     child service(args);
     EXPECT_EQ(service.wait(), 2) << args.front();
   }

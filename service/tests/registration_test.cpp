@@ -94,8 +94,10 @@ TEST(Register, InvalidFieldsAreRefusedNamingTheFieldWithNothingWritten) {
   };
   for (const auto& r : rows) {
     auto input = registration();
-    if (r.value.is_null()) input.erase(r.field);
-    else input[r.field] = r.value;
+    if (r.value.is_null())
+      input.erase(r.field);
+    else
+      input[r.field] = r.value;
     auto res = t.post_json("/api/v1/auth/register", input);
     EXPECT_EQ(res->status, 422) << r.field << " = " << r.value.dump();
     EXPECT_EQ(detail_of(res).rfind(std::string(r.field) + ":", 0), 0u) << detail_of(res);

@@ -49,8 +49,12 @@ TEST(Storage, ATransactionThatIsNotCommittedLeavesNoTrace) {
   db::migrate(db);
   try {
     db::transaction tx(db);
-    db.prepare("INSERT INTO organizations (id, name, slug, created_at) VALUES ('o1', 'A', 'aaa', 'now')").run();
-    db.prepare("INSERT INTO organizations (id, name, slug, created_at) VALUES ('o2', 'B', 'aaa', 'now')").run();
+    db.prepare(
+          "INSERT INTO organizations (id, name, slug, created_at) VALUES ('o1', 'A', 'aaa', 'now')")
+        .run();
+    db.prepare(
+          "INSERT INTO organizations (id, name, slug, created_at) VALUES ('o2', 'B', 'aaa', 'now')")
+        .run();
     tx.commit();
     FAIL() << "the duplicate slug should have been refused";
   } catch (const db::error& e) {
@@ -85,7 +89,8 @@ TEST(Storage, TheDemoSeedIsDeterministicAndAddedOnce) {
     EXPECT_TRUE(seed::seed_demo(*db, s, 1'767'225'600));
     EXPECT_TRUE(seed::seed_demo(*db, s, 1'767'312'000));  // a later run adds nothing
   }
-  const std::string ids = "SELECT group_concat(id, ',') FROM (SELECT id FROM memberships ORDER BY id)";
+  const std::string ids =
+      "SELECT group_concat(id, ',') FROM (SELECT id FROM memberships ORDER BY id)";
   auto a = first.prepare(ids);
   auto b = second.prepare(ids);
   ASSERT_TRUE(a.step() && b.step());
@@ -98,7 +103,9 @@ TEST(Storage, TheSeedLeavesAnOrganizationItDidNotCreateAlone) {
   temp_folder dir;
   auto db = db::connection::open(dir.file("crm.db"));
   db::migrate(db);
-  db.exec("INSERT INTO organizations (id, name, slug, created_at) VALUES ('x', 'Other', 'savanna-home', 'now')");
+  db.exec(
+      "INSERT INTO organizations (id, name, slug, created_at) VALUES ('x', 'Other', "
+      "'savanna-home', 'now')");
   settings s;
   s.password_cost = auth::hash_cost::minimum;
   EXPECT_FALSE(seed::seed_demo(db, s, 1'767'225'600));

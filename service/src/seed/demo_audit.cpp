@@ -8,18 +8,18 @@
 namespace corvel::seed {
 namespace {
 
-using nlohmann::json;
 using audit::severity;
+using nlohmann::json;
 
 struct past_event {
   double days_ago;
-  const char* actor;        // e-mail of the acting member; null for the service itself
+  const char* actor;  // e-mail of the acting member; null for the service itself
   const char* action;
   const char* entity_type;
-  const char* entity;       // e-mail of a member, "org", "role:<type>", or null for a new id
+  const char* entity;  // e-mail of a member, "org", "role:<type>", or null for a new id
   const char* label;
   const char* summary;
-  json changes;             // [[field, before, after], ...]
+  json changes;  // [[field, before, after], ...]
   json metadata;
   severity level;
 };
@@ -34,11 +34,13 @@ const char* const baraka = "baraka@savannahome.co.ke";
 const char* const chebet = "chebet@savannahome.co.ke";
 const char* const juma = "juma@savannahome.co.ke";
 
+// clang-format off
 std::vector<past_event> history() {
   const auto none = json::array();
   const auto empty = json::object();
   return {
-      {544.9, wanjiru, "organization.created", "organization_settings", "org", "Savanna Home & Living",
+      {544.9, wanjiru, "organization.created", "organization_settings", "org",
+       "Savanna Home & Living",
        "Wanjiru Kamau created the workspace Savanna Home & Living.", none,
        {{"organization_slug", "savanna-home"}}, severity::info},
       {512.6, wanjiru, "invitation.created", "invitation", nullptr, "otieno@savannahome.co.ke",
@@ -54,7 +56,8 @@ std::vector<past_event> history() {
       {52.7, wanjiru, "organization_settings.updated", "organization_settings", "org",
        "Savanna Home & Living", "Wanjiru Kamau extended Saturday business hours.",
        {{"business_hours.saturday", "09:00-13:00", "09:00-16:00"}}, empty, severity::info},
-      {47.5, achieng, "workflow_settings.updated", "workflow_settings", nullptr, "Workflow settings",
+      {47.5, achieng, "workflow_settings.updated", "workflow_settings", nullptr,
+       "Workflow settings",
        "Achieng Atieno turned on round-robin assignment of new conversations.",
        {{"auto_assign", false, true}, {"assignment_strategy", "manual", "round_robin"}}, empty,
        severity::info},
@@ -84,7 +87,8 @@ std::vector<past_event> history() {
        "Achieng Atieno sent the broadcast Mashujaa Day Sale to 1,240 customers.", none,
        {{"recipients", 1240}, {"template", "mashujaa_day_sale"}}, severity::info},
       {25.6, otieno, "whatsapp_connection.token_updated", "organization_settings", "org",
-       "WhatsApp +254 709 410 220", "Otieno Odhiambo replaced the WhatsApp connection's access token.",
+       "WhatsApp +254 709 410 220",
+       "Otieno Odhiambo replaced the WhatsApp connection's access token.",
        {{"access_token", "previous token", "new token"}},
        {{"phone_number_id", "109876543210123"}, {"access_token", "new token"}}, severity::critical},
       {21.4, baraka, "ticket.resolved", "ticket", nullptr, "Delivery to Nakuru delayed",
@@ -93,7 +97,8 @@ std::vector<past_event> history() {
       {18.2, wanjiru, "team_member.deactivated", "team_member", juma, "Juma Omondi",
        "Wanjiru Kamau deactivated Juma Omondi and moved his work to Amina Hassan.",
        {{"status", "active", "deactivated"}},
-       {{"conversations_transferred", 14}, {"tickets_transferred", 3}, {"transferred_to", "Amina Hassan"}},
+       {{"conversations_transferred", 14}, {"tickets_transferred", 3},
+        {"transferred_to", "Amina Hassan"}},
        severity::warning},
       {15.5, achieng, "template.created", "template", nullptr, "order_ready_for_pickup",
        "Achieng Atieno created the template order_ready_for_pickup.", none,
@@ -131,6 +136,7 @@ std::vector<past_event> history() {
        severity::info},
   };
 }
+// clang-format on
 
 std::string display_name(const std::string& email) {
   for (const auto& m : demo_members())
@@ -145,10 +151,14 @@ void seed_audit_history(demo_context& ctx) {
   for (const auto& e : history()) {
     std::string entity_id;
     const std::string entity = e.entity != nullptr ? e.entity : "";
-    if (entity.empty()) entity_id = ctx.new_id();
-    else if (entity == "org") entity_id = ctx.organization_id;
-    else if (entity.starts_with("role:")) entity_id = ctx.role_ids.at(entity.substr(5));
-    else if (ctx.membership_ids.contains(entity)) entity_id = ctx.membership_ids.at(entity);
+    if (entity.empty())
+      entity_id = ctx.new_id();
+    else if (entity == "org")
+      entity_id = ctx.organization_id;
+    else if (entity.starts_with("role:"))
+      entity_id = ctx.role_ids.at(entity.substr(5));
+    else if (ctx.membership_ids.contains(entity))
+      entity_id = ctx.membership_ids.at(entity);
     else {
       auto [it, added] = named_ids.try_emplace(entity);
       if (added) it->second = ctx.new_id();
@@ -166,7 +176,8 @@ void seed_audit_history(demo_context& ctx) {
                        .level = e.level};
     if (e.actor != nullptr) event.by = {ctx.user_ids.at(e.actor), display_name(e.actor)};
     for (const auto& c : e.changes) event.changes.push_back({c[0], c[1], c[2]});
-    const auto when_ms = (ctx.now - static_cast<std::int64_t>(std::llround(e.days_ago * 86400))) * 1000;
+    const auto when_ms =
+        (ctx.now - static_cast<std::int64_t>(std::llround(e.days_ago * 86400))) * 1000;
     audit::record(ctx.tx, when_ms, event);
   }
 }

@@ -28,8 +28,10 @@ const char* severity_text(severity s) {
 void scrub(json& value) {
   if (value.is_object()) {
     for (auto& [key, inner] : value.items()) {
-      if (is_sensitive_key(key)) inner = redacted;
-      else scrub(inner);
+      if (is_sensitive_key(key))
+        inner = redacted;
+      else
+        scrub(inner);
     }
   } else if (value.is_array()) {
     for (auto& inner : value) scrub(inner);
@@ -59,13 +61,16 @@ std::string record(db::transaction& tx, std::int64_t now_ms, const event& e) {
       scrub(before);
       scrub(after);
     }
-    changes.push_back({{"field", c.field}, {"before", std::move(before)}, {"after", std::move(after)}});
+    changes.push_back(
+        {{"field", c.field}, {"before", std::move(before)}, {"after", std::move(after)}});
   }
   json metadata = e.metadata.is_object() ? e.metadata : json::object();
   scrub(metadata);
 
   const auto id = ids::random_id();
-  const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+  const auto dump = [](const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+  };
   tx.db()
       .prepare(R"sql(
         INSERT INTO audit_events (id, organization_id, actor_id, actor_display_name, action,
@@ -74,8 +79,8 @@ std::string record(db::transaction& tx, std::int64_t now_ms, const event& e) {
       .bind_all(id, e.organization_id,
                 e.by.user_id.empty() ? std::optional<std::string>() : std::optional(e.by.user_id),
                 e.by.display_name.empty() ? std::string("Corvel CRM") : e.by.display_name, e.action,
-                e.entity_type, e.entity_id, e.entity_label, e.summary, dump(changes), dump(metadata),
-                severity_text(e.level), iso_time_ms(now_ms))
+                e.entity_type, e.entity_id, e.entity_label, e.summary, dump(changes),
+                dump(metadata), severity_text(e.level), iso_time_ms(now_ms))
       .run();
   return id;
 }

@@ -32,7 +32,7 @@ struct event {
   std::string entity_type;  // snake case: team_member
   std::string entity_id;
   std::string entity_label;
-  std::string summary;      // one sentence
+  std::string summary;  // one sentence
   std::vector<field_change> changes{};
   nlohmann::json metadata = nlohmann::json::object();
   severity level = severity::info;

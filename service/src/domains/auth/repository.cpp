@@ -129,7 +129,8 @@ std::optional<refresh_lookup> find_refresh_token(db::connection& db, const std::
 
 issued rotate(db::connection& db, const std::string& old_token, const refresh_lookup& found,
               std::int64_t now, const token_lifetimes& lifetimes) {
-  db.prepare("UPDATE refresh_tokens SET rotated_at = ?2 WHERE token_hash = ?1 AND rotated_at IS NULL")
+  db.prepare(
+        "UPDATE refresh_tokens SET rotated_at = ?2 WHERE token_hash = ?1 AND rotated_at IS NULL")
       .bind_all(auth::token_hash(old_token), now)
       .run();
   if (db.changes() != 1) throw db::error(SQLITE_BUSY, "refresh token rotated concurrently");
@@ -168,7 +169,8 @@ std::int64_t revoke_all_sign_ins(db::connection& db, const std::string& user_id,
       .run();
   const auto count = db.changes();
   db.prepare(
-        "DELETE FROM access_tokens WHERE sign_in_id IN (SELECT id FROM sign_ins WHERE user_id = ?1)")
+        "DELETE FROM access_tokens WHERE sign_in_id IN (SELECT id FROM sign_ins WHERE user_id = "
+        "?1)")
       .bind_all(user_id)
       .run();
   return count;

@@ -65,8 +65,8 @@ struct refresh_lookup {
   std::string organization_id;
   std::string membership_status;
   bool remember_me = false;
-  bool revoked = false;           // the sign-in was ended
-  bool rotated = false;           // this token was already exchanged once
+  bool revoked = false;  // the sign-in was ended
+  bool rotated = false;  // this token was already exchanged once
   std::int64_t expires_at = 0;
 };
 std::optional<refresh_lookup> find_refresh_token(db::connection& db, const std::string& token);

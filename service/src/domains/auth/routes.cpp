@@ -3,9 +3,9 @@
 #include "app.hpp"
 #include "auth/authenticate.hpp"
 #include "auth/passwords.hpp"
+#include "domains/audit/audit.hpp"
 #include "domains/auth/cookies.hpp"
 #include "domains/auth/registration.hpp"
-#include "domains/audit/audit.hpp"
 #include "domains/auth/repository.hpp"
 #include "domains/roles/repository.hpp"
 #include "http/problem.hpp"
@@ -68,11 +68,11 @@ void login(http::context& ctx) {
   const auto now = a.clock.now();
   if (auto wait = a.throttle.blocked_for(email, now)) {
     const auto minutes = (*wait + 59) / 60;
-    throw http::api_error(http::problem{
-        429,
-        "Too many failed sign-in attempts. Try again in " + std::to_string(minutes) +
-            (minutes == 1 ? " minute." : " minutes."),
-        {{"Retry-After", std::to_string(*wait)}}});
+    throw http::api_error(http::problem{429,
+                                        "Too many failed sign-in attempts. Try again in " +
+                                            std::to_string(minutes) +
+                                            (minutes == 1 ? " minute." : " minutes."),
+                                        {{"Retry-After", std::to_string(*wait)}}});
   }
 
   std::optional<account> found;
@@ -103,8 +103,7 @@ void login(http::context& ctx) {
                        .entity_id = m.id,
                        .entity_label = found->display_name,
                        .summary = "Sign-in for " + found->display_name + " was locked after " +
-                                  std::to_string(a.config.login_max_failures) +
-                                  " failed attempts.",
+                                  std::to_string(a.config.login_max_failures) + " failed attempts.",
                        .metadata = {{"failed_attempts", a.config.login_max_failures},
                                     {"window_seconds", a.config.login_failure_window}},
                        .level = audit::severity::warning});
@@ -120,18 +119,20 @@ void login(http::context& ctx) {
 
   auto db = a.db.acquire();
   db::transaction tx(*db);
-  const auto tokens = start_sign_in(*db, chosen.id, found->id, remember_me, now, lifetimes(a, remember_me));
+  const auto tokens =
+      start_sign_in(*db, chosen.id, found->id, remember_me, now, lifetimes(a, remember_me));
   const auto origin = ctx.req.get_header_value("Origin");
-  audit::record(tx, a.clock.now_ms(),
-                {.organization_id = chosen.organization_id,
-                 .by = {found->id, found->display_name},
-                 .action = "auth.signed_in",
-                 .entity_type = "team_member",
-                 .entity_id = chosen.id,
-                 .entity_label = found->display_name,
-                 .summary = found->display_name + " signed in.",
-                 .metadata = {{"remember_me", remember_me},
-                              {"origin", origin.empty() ? nlohmann::json() : nlohmann::json(origin)}}});
+  audit::record(
+      tx, a.clock.now_ms(),
+      {.organization_id = chosen.organization_id,
+       .by = {found->id, found->display_name},
+       .action = "auth.signed_in",
+       .entity_type = "team_member",
+       .entity_id = chosen.id,
+       .entity_label = found->display_name,
+       .summary = found->display_name + " signed in.",
+       .metadata = {{"remember_me", remember_me},
+                    {"origin", origin.empty() ? nlohmann::json() : nlohmann::json(origin)}}});
   tx.commit();
   set_refresh_cookie(ctx, tokens, remember_me);
   ctx.send(token_json(tokens));
@@ -260,24 +261,26 @@ void register_organization(http::context& ctx) {
   const auto organization_id = ids::random_id();
   const auto user_id = ids::random_id();
   const auto membership_id = ids::random_id();
-  insert_organization(*db, organization_id, input.organization_name, input.organization_slug, stamp);
+  insert_organization(*db, organization_id, input.organization_name, input.organization_slug,
+                      stamp);
   const auto role_ids = roles::create_system_roles(*db, organization_id, stamp, ids::random_id);
   insert_user(*db, user_id, input.email, input.first_name, input.last_name, password_hash, stamp);
-  insert_membership(*db, membership_id, organization_id, user_id, role_ids.at("owner"), "active", stamp);
+  insert_membership(*db, membership_id, organization_id, user_id, role_ids.at("owner"), "active",
+                    stamp);
   // The new owner stays signed in on this device, as with "Keep me signed in".
   const auto tokens = start_sign_in(*db, membership_id, user_id, true, now, lifetimes(a, true));
   const auto permissions = auth::role_permissions(*db, role_ids.at("owner"));
   const auto owner_name = text::trim(input.first_name + " " + input.last_name);
-  audit::record(tx, a.clock.now_ms(),
-                {.organization_id = organization_id,
-                 .by = {user_id, owner_name},
-                 .action = "organization.created",
-                 .entity_type = "organization_settings",
-                 .entity_id = organization_id,
-                 .entity_label = input.organization_name,
-                 .summary = owner_name + " created the workspace " + input.organization_name + ".",
-                 .metadata = {{"organization_slug", input.organization_slug},
-                              {"owner_email", input.email}}});
+  audit::record(
+      tx, a.clock.now_ms(),
+      {.organization_id = organization_id,
+       .by = {user_id, owner_name},
+       .action = "organization.created",
+       .entity_type = "organization_settings",
+       .entity_id = organization_id,
+       .entity_label = input.organization_name,
+       .summary = owner_name + " created the workspace " + input.organization_name + ".",
+       .metadata = {{"organization_slug", input.organization_slug}, {"owner_email", input.email}}});
   tx.commit();
 
   set_refresh_cookie(ctx, tokens, true);
