@@ -56,7 +56,9 @@ async function freePort(): Promise<number> {
     server.once('error', fail);
     server.listen(0, '127.0.0.1', () => {
       const address = server.address();
-      server.close(() => (typeof address === 'object' && address ? ok(address.port) : fail(new Error('no port'))));
+      server.close(() =>
+        typeof address === 'object' && address ? ok(address.port) : fail(new Error('no port')),
+      );
     });
   });
 }
@@ -130,7 +132,11 @@ export class DesktopHost {
     return request(this.base, method, `/session/${this.sessionId}${path}`, body) as Promise<T>;
   }
 
-  setTimeouts(timeouts: { script?: number; pageLoad?: number; implicit?: number }): Promise<unknown> {
+  setTimeouts(timeouts: {
+    script?: number;
+    pageLoad?: number;
+    implicit?: number;
+  }): Promise<unknown> {
     return this.call('POST', '/timeouts', timeouts);
   }
 
@@ -230,7 +236,11 @@ export class DesktopHost {
   }
 }
 
-async function waitForDriver(base: string, driver: ChildProcess, output: () => string): Promise<void> {
+async function waitForDriver(
+  base: string,
+  driver: ChildProcess,
+  output: () => string,
+): Promise<void> {
   const until = Date.now() + 15_000;
   for (;;) {
     if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited:\n${output()}`);
@@ -244,7 +254,12 @@ async function waitForDriver(base: string, driver: ChildProcess, output: () => s
   }
 }
 
-async function request(base: string, method: string, path: string, body?: unknown): Promise<unknown> {
+async function request(
+  base: string,
+  method: string,
+  path: string,
+  body?: unknown,
+): Promise<unknown> {
   const response = await fetch(`${base}${path}`, {
     method,
     headers: body === undefined ? {} : { 'content-type': 'application/json' },
@@ -255,7 +270,11 @@ async function request(base: string, method: string, path: string, body?: unknow
   // have an `error` field.
   if (!response.ok) {
     const value = (payload.value ?? {}) as { error?: string; message?: string };
-    throw new WebDriverError(response.status, value.error ?? 'error', value.message ?? response.statusText);
+    throw new WebDriverError(
+      response.status,
+      value.error ?? 'error',
+      value.message ?? response.statusText,
+    );
   }
   return payload.value;
 }

@@ -40,7 +40,12 @@ describe('desktop host', () => {
     }
     expect(await host.url()).toBe(startPage);
     expect(await host.title()).toBe('Corvel CRM');
-    const page = await host.executeAsync<{ lang: string; root: string; icon: string; type: string }>(
+    const page = await host.executeAsync<{
+      lang: string;
+      root: string;
+      icon: string;
+      type: string;
+    }>(
       `const done = arguments[0];
        fetch('/corvel-crm-mark.svg').then((r) => done({
          lang: document.documentElement.lang,
@@ -122,9 +127,12 @@ describe('desktop host', () => {
         channel: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvel) }, '*');
     </script>`;
     server = await startTestServer({
-      '/frame': (_, response) => response.writeHead(200, { 'content-type': 'text/html' }).end(frame),
+      '/frame': (_, response) =>
+        response.writeHead(200, { 'content-type': 'text/html' }).end(frame),
       '/page': (_, response) =>
-        response.writeHead(200, { 'content-type': 'text/html' }).end('<!doctype html><title>Elsewhere</title>'),
+        response
+          .writeHead(200, { 'content-type': 'text/html' })
+          .end('<!doctype html><title>Elsewhere</title>'),
     });
     host = await DesktopHost.start();
     const seen = await host.executeAsync<unknown>(
