@@ -1,12 +1,12 @@
 // The asset table generated from dist/: every file round-trips, MIME types, the fallback.
+#include "assets/assets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-
-#include "assets/assets.hpp"
 
 namespace corvel::assets {
 namespace {
@@ -68,8 +68,8 @@ TEST(AssetTable, MimeTypesFollowTheExtension) {
 TEST(AssetTable, UnknownPathsAnswerIndexHtml) {
   const asset_store store(embedded_assets());
   const std::string index = *decompress(*store.find("/index.html"));
-  for (const char* path : {"/", "", "/index.html", "/app/inbox", "/app/orders/42/edit", "/missing.js",
-                           "/assets/", "/index.html?session=1", "/../../etc/passwd"}) {
+  for (const char* path : {"/", "", "/index.html", "/app/inbox", "/app/orders/42/edit", "/missing.js", "/assets/",
+                           "/index.html?session=1", "/../../etc/passwd"}) {
     auto served = store.serve(path);
     ASSERT_TRUE(served.ok()) << path;
     EXPECT_EQ(served->path, "/index.html") << path;

@@ -41,14 +41,17 @@ TEST(Origin, IsSchemeHostAndPort) {
 class CapabilityTest : public ::testing::Test {
  protected:
   CapabilityTest() {
-    EXPECT_TRUE(registry_.add("plugin:sql|select", main_window, [this](const json& args) -> result<json> {
-      ++runs_;
-      ran_on_ = std::this_thread::get_id();
-      if (args.value("explode", false)) {
-        throw std::runtime_error("boom");
-      }
-      return json::array({args});
-    }).ok());
+    EXPECT_TRUE(registry_
+                    .add("plugin:sql|select", main_window,
+                         [this](const json& args) -> result<json> {
+                           ++runs_;
+                           ran_on_ = std::this_thread::get_id();
+                           if (args.value("explode", false)) {
+                             throw std::runtime_error("boom");
+                           }
+                           return json::array({args});
+                         })
+                    .ok());
   }
 
   command_registry registry_;

@@ -1,11 +1,12 @@
 // The opener's URL scope and its commands.
+#include "commands/opener.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "commands/opener.hpp"
 #include "temp_folder.hpp"
 
 namespace corvel::opener {

@@ -1,4 +1,6 @@
 // The SQL command set on real SQLite files.
+#include "commands/sql.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "app/config.hpp"
-#include "commands/sql.hpp"
 #include "temp_folder.hpp"
 
 namespace corvel::sql {
@@ -110,8 +111,9 @@ TEST_F(SqlTest, MigrationRunsOncePerFileAcrossLoads) {
   auto loaded = second.load(cache);
   ASSERT_TRUE(loaded.ok()) << loaded.error().message;
   EXPECT_EQ(rows(second, "SELECT count(*) AS n FROM once")[0]["n"], 1);
-  const auto book = rows(second, "SELECT version, description, success, length(checksum) AS sum, execution_time >= 0 "
-                                 "AS timed, installed_on FROM schema_migrations ORDER BY version");
+  const auto book = rows(second,
+                         "SELECT version, description, success, length(checksum) AS sum, execution_time >= 0 "
+                         "AS timed, installed_on FROM schema_migrations ORDER BY version");
   ASSERT_EQ(book.size(), 2U);
   EXPECT_EQ(book[0]["version"], 1);
   EXPECT_EQ(book[0]["description"], "create_once");
@@ -164,9 +166,10 @@ TEST_F(SqlTest, UpsertKeepsOneRowWithTheNewerPayload) {
 
 TEST_F(SqlTest, NamesThatWouldLeaveTheFolderAreRefused) {
   auto service = make_service();
-  for (const std::string& name : std::vector<std::string>{"cache.db", "sqlite:", "sqlite:/etc/passwd", "sqlite:../cache.db",
-                                 "sqlite:nested/cache.db", "sqlite:..\\cache.db", "sqlite:C:\\Users\\x.db",
-                                 "sqlite:cache..db", std::string("sqlite:a\0b", 10), "postgres:cache.db"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"cache.db", "sqlite:", "sqlite:/etc/passwd", "sqlite:../cache.db",
+                                "sqlite:nested/cache.db", "sqlite:..\\cache.db", "sqlite:C:\\Users\\x.db",
+                                "sqlite:cache..db", std::string("sqlite:a\0b", 10), "postgres:cache.db"}) {
     SCOPED_TRACE(name);
     auto loaded = service.load(name);
     ASSERT_FALSE(loaded.ok());
@@ -252,7 +255,8 @@ TEST_F(SqlTest, CommandsTakeNamedArgumentsAndAnswerTheirShapes) {
             json::array({0, 1}));
   EXPECT_EQ(*call("plugin:sql|select", {{"db", cache}, {"query", "SELECT cache_key FROM cache_entries"}}),
             json::parse(R"([{"cache_key": "d"}])"));
-  EXPECT_EQ(call("plugin:sql|select", {{"db", cache}}).error().message, R"(plugin:sql|select: "query" must be a string)");
+  EXPECT_EQ(call("plugin:sql|select", {{"db", cache}}).error().message,
+            R"(plugin:sql|select: "query" must be a string)");
   EXPECT_EQ(call("plugin:sql|execute", {{"db", cache}, {"query", "SELECT 1"}, {"values", "x"}}).error().message,
             R"(plugin:sql|execute: "values" must be an array)");
   EXPECT_EQ(*call("plugin:sql|close", {{"db", cache}}), true);

@@ -48,10 +48,11 @@ result<options> parse(std::span<char*> args) {
 
 // The shell's read-only application information, granted by default.
 result<void> register_app_commands(command_registry& registry) {
-  for (const auto& [name, value] : {std::pair{"plugin:app|name", product_name},
-                                    std::pair{"plugin:app|version", build::version},
-                                    std::pair{"plugin:app|identifier", identifier}}) {
-    if (auto added = registry.add(name, main_window, [value](const json&) -> result<json> { return std::string(value); });
+  for (const auto& [name, value] :
+       {std::pair{"plugin:app|name", product_name}, std::pair{"plugin:app|version", build::version},
+        std::pair{"plugin:app|identifier", identifier}}) {
+    if (auto added =
+            registry.add(name, main_window, [value](const json&) -> result<json> { return std::string(value); });
         !added) {
       return added;
     }

@@ -71,8 +71,8 @@ result<std::string> decompress(const embedded_asset& asset) {
   const std::uint8_t* next_in = asset.compressed.data();
   std::size_t available_out = out.size();
   auto* next_out = reinterpret_cast<std::uint8_t*>(out.data());  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-  const auto status = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out,
-                                                    nullptr);
+  const auto status =
+      BrotliDecoderDecompressStream(state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
   if (status != BROTLI_DECODER_RESULT_SUCCESS || available_out != 0) {
     return fail("embedded file " + std::string(asset.path) + " is damaged");
   }

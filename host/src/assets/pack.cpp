@@ -44,7 +44,8 @@ std::vector<std::uint8_t> compress(const std::string& data, bool text) {
     size = data.size() + 1024;
   }
   std::vector<std::uint8_t> out(size);
-  const auto* input = reinterpret_cast<const std::uint8_t*>(data.data());  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+  const auto* input =
+      reinterpret_cast<const std::uint8_t*>(data.data());  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
   if (BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
                             data.size(), input, &size, out.data()) == BROTLI_FALSE) {
     throw std::runtime_error("Brotli compression failed");

@@ -34,8 +34,8 @@ int authorize(void* /*unused*/, int action, const char* /*a*/, const char* /*b*/
 
 result<connection> open_connection(const fs::path& file) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   connection db(raw);
   if (rc != SQLITE_OK) {
     return fail(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
@@ -117,66 +117,84 @@ struct outcome {
   std::int64_t changes = 0;
 };
 
+std::string placeholder_mismatch(std::size_t placeholders, std::size_t values) {
+  return "the query has " + std::to_string(placeholders) + " placeholders but " + std::to_string(values) +
+         " values were given";
+}
+
+result<void> bind_all(sqlite3* db, sqlite3_stmt* stmt, const json& values, std::size_t first, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (auto bound = bind(db, stmt, static_cast<int>(i + 1), values[first + i]); !bound) {
+      return bound;
+    }
+  }
+  return success();
+}
+
+/// Steps one statement to its end, adding the rows it yields.
+result<void> step_all(sqlite3* db, sqlite3_stmt* stmt, json& rows) {
+  const int columns = sqlite3_column_count(stmt);
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+      return success();
+    }
+    if (rc != SQLITE_ROW) {
+      return fail(sqlite3_errmsg(db));
+    }
+    json row = json::object();
+    for (int c = 0; c < columns; ++c) {
+      row[sqlite3_column_name(stmt, c)] = column_value(stmt, c);
+    }
+    rows.push_back(std::move(row));
+  }
+}
+
 /// Runs every statement of `query` in order; the values are consumed by their placeholders
 /// in the same order.
 result<outcome> run(sqlite3* db, const std::string& query, const json& values) {
   outcome out;
   std::size_t next_value = 0;
-  const char* rest = query.c_str();
-  const char* end = rest + query.size();  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-  while (rest < end && !only_blank(std::string_view(rest, static_cast<std::size_t>(end - rest)))) {
+  std::string_view rest = query;
+  while (!only_blank(rest)) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, rest, static_cast<int>(end - rest), &raw, &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, rest.data(), static_cast<int>(rest.size()), &raw, &tail) != SQLITE_OK) {
       return fail(sqlite3_errmsg(db));
     }
     const statement stmt(raw);
-    rest = tail;
+    rest.remove_prefix(static_cast<std::size_t>(tail - rest.data()));
     if (!stmt) {
       continue;  // a comment
     }
     const auto wanted = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt.get()));
-    const bool last = only_blank(std::string_view(rest, static_cast<std::size_t>(end - rest)));
+    const bool last = only_blank(rest);
     if (next_value + wanted > values.size() || (last && next_value + wanted != values.size())) {
-      return fail("the query has " + std::to_string(next_value + wanted) + " placeholders but " +
-                  std::to_string(values.size()) + " values were given");
+      return fail(placeholder_mismatch(next_value + wanted, values.size()));
     }
-    for (std::size_t i = 0; i < wanted; ++i) {
-      if (auto bound = bind(db, stmt.get(), static_cast<int>(i + 1), values[next_value + i]); !bound) {
-        return std::move(bound).error();
-      }
+    if (auto bound = bind_all(db, stmt.get(), values, next_value, wanted); !bound) {
+      return std::move(bound).error();
     }
     next_value += wanted;
-    const int columns = sqlite3_column_count(stmt.get());
-    for (;;) {
-      const int rc = sqlite3_step(stmt.get());
-      if (rc == SQLITE_DONE) {
-        break;
-      }
-      if (rc != SQLITE_ROW) {
-        return fail(sqlite3_errmsg(db));
-      }
-      json row = json::object();
-      for (int c = 0; c < columns; ++c) {
-        row[sqlite3_column_name(stmt.get(), c)] = column_value(stmt.get(), c);
-      }
-      out.rows.push_back(std::move(row));
+    if (auto stepped = step_all(db, stmt.get(), out.rows); !stepped) {
+      return std::move(stepped).error();
     }
     if (sqlite3_stmt_readonly(stmt.get()) == 0) {
       out.changes += sqlite3_changes64(db);
     }
   }
   if (next_value != values.size()) {
-    return fail("the query has " + std::to_string(next_value) + " placeholders but " + std::to_string(values.size()) +
-                " values were given");
+    return fail(placeholder_mismatch(next_value, values.size()));
   }
   return out;
 }
 
 std::string checksum(const std::string& sql) {
   std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(sql.data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-                     sql.size());
+  crypto_hash_sha256(
+      digest.data(),
+      reinterpret_cast<const unsigned char*>(sql.data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+      sql.size());
   std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
   sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
   return {hex.data()};
@@ -192,9 +210,9 @@ result<void> apply_migration(sqlite3* db, const migration& m) {
   };
   const std::string sum = checksum(m.sql);
   // Another process may have applied it since we looked.
-  const auto recorded = run(db,
-                            "SELECT checksum FROM " + std::string(bookkeeping_table) + " WHERE version = ? AND success = 1",
-                            json::array({m.version}));
+  const auto recorded =
+      run(db, "SELECT checksum FROM " + std::string(bookkeeping_table) + " WHERE version = ? AND success = 1",
+          json::array({m.version}));
   if (!recorded) {
     return rollback(recorded.error());
   }
@@ -207,8 +225,8 @@ result<void> apply_migration(sqlite3* db, const migration& m) {
   }
   const auto started = std::chrono::steady_clock::now();
   if (auto applied = exec(db, m.sql); !applied) {
-    return rollback(fail("migration " + std::to_string(m.version) + " (" + m.description +
-                         ") failed: " + applied.error().message));
+    return rollback(
+        fail("migration " + std::to_string(m.version) + " (" + m.description + ") failed: " + applied.error().message));
   }
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
@@ -245,7 +263,7 @@ result<void> migrate(sqlite3* db, std::vector<migration> list) {
 // One loaded database: its file and a small pool of connections on it.
 class database : public std::enable_shared_from_this<database> {
  public:
-  database(fs::path file, connection first) : file_(std::move(file)), open_(1) { idle_.push_back(std::move(first)); }
+  database(fs::path file, connection first) : file_(std::move(file)) { idle_.push_back(std::move(first)); }
 
   // A borrowed connection, handed back to the pool when the call is done.
   class lease {
@@ -300,7 +318,7 @@ class database : public std::enable_shared_from_this<database> {
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<connection> idle_;
-  std::size_t open_;
+  std::size_t open_ = 1;  // connections in existence, idle or lent
 };
 
 sql_service::sql_service(fs::path folder, std::map<std::string, std::vector<migration>> migrations)
@@ -379,7 +397,8 @@ result<std::string> sql_service::load(const std::string& name) {
 namespace {
 
 template <typename Use>
-auto with_connection(const std::shared_ptr<database>& db, const std::string& name, Use&& use) -> decltype(use(nullptr)) {
+auto with_connection(const std::shared_ptr<database>& db, const std::string& name, Use&& use)
+    -> decltype(use(nullptr)) {
   if (!db) {
     return fail("database " + name + " is not loaded");
   }

@@ -37,6 +37,8 @@ class sql_service {
   ~sql_service();
   sql_service(const sql_service&) = delete;
   sql_service& operator=(const sql_service&) = delete;
+  sql_service(sql_service&&) = delete;
+  sql_service& operator=(sql_service&&) = delete;
 
   /// Opens (creating folder and file when missing) and migrates; returns the name.
   result<std::string> load(const std::string& name);

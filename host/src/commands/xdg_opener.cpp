@@ -85,7 +85,8 @@ class logging_handler final : public system_handler {
 }  // namespace
 
 std::unique_ptr<system_handler> platform_handler() {
-  if (const char* log = std::getenv("CORVEL_OPENER_LOG"); log != nullptr && *log != '\0') {  // NOLINT(concurrency-mt-unsafe)
+  if (const char* log = std::getenv("CORVEL_OPENER_LOG");
+      log != nullptr && *log != '\0') {  // NOLINT(concurrency-mt-unsafe)
     return std::make_unique<logging_handler>(log);
   }
   return std::make_unique<xdg_handler>();

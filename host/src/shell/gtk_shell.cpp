@@ -86,7 +86,8 @@ namespace {
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* self = static_cast<shell::impl*>(data);
-  const handle<GUri, g_uri_unref> uri(g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
+  const handle<GUri, g_uri_unref> uri(
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr));
   const char* host = uri ? g_uri_get_host(uri.get()) : nullptr;
   const char* path = webkit_uri_scheme_request_get_path(request);
   scheme_response answer = self->on_scheme_request(host != nullptr ? host : "", path != nullptr ? path : "/");
@@ -94,8 +95,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto body = std::make_unique<std::string>(std::move(answer.body));
   const auto size = static_cast<gint64>(body->size());
   GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer owned) { std::unique_ptr<std::string>{static_cast<std::string*>(owned)}; },
-      body.get());
+      body->data(), body->size(),
+      [](gpointer owned) { std::unique_ptr<std::string>{static_cast<std::string*>(owned)}; }, body.get());
   static_cast<void>(body.release());  // now owned by the GBytes
   const gobject<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
@@ -157,9 +158,9 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<shell::impl*>(data);
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
-                                                                        : "was ended";
+                                                                         : "was ended";
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
     return;
   }
@@ -223,8 +224,11 @@ gobject<GdkPixbuf> load_icon(const std::string& svg) {
   constexpr int icon_size = 256;
   gdk_pixbuf_loader_set_size(loader.get(), icon_size, icon_size);
   GError* raw = nullptr;
-  const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(svg.data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-                                               svg.size(), &raw) != FALSE;
+  const bool written =
+      gdk_pixbuf_loader_write(
+          loader.get(),
+          reinterpret_cast<const guchar*>(svg.data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+          svg.size(), &raw) != FALSE;
   const gerror write_error(raw);
   raw = nullptr;
   const bool closed = gdk_pixbuf_loader_close(loader.get(), &raw) != FALSE;
@@ -266,8 +270,9 @@ void add_script(WebKitUserContentManager* content, std::string_view source, cons
 result<shell::impl_ptr> backend_create(const app_info& info, int& argc, char**& argv) {
   if (gtk_init_check(&argc, &argv) == FALSE) {
     const char* display = std::getenv("DISPLAY");  // NOLINT(concurrency-mt-unsafe)
-    return fail(display != nullptr && *display != '\0' ? std::string("cannot open the display ") + display
-                                                       : std::string("no display to open a window on (DISPLAY is not set)"));
+    return fail(display != nullptr && *display != '\0'
+                    ? std::string("cannot open the display ") + display
+                    : std::string("no display to open a window on (DISPLAY is not set)"));
   }
   g_set_prgname(info.identifier.c_str());
   g_set_application_name(info.name.c_str());
@@ -301,7 +306,8 @@ main_loop_post backend_poster(const shell::impl& /*self*/) {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
         },
-        boxed.release(), [](gpointer data) { std::unique_ptr<std::function<void()>>{static_cast<std::function<void()>*>(data)}; });
+        boxed.release(),
+        [](gpointer data) { std::unique_ptr<std::function<void()>>{static_cast<std::function<void()>*>(data)}; });
   };
 }
 

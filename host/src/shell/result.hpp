@@ -25,9 +25,9 @@ class [[nodiscard]] result {
   result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
   /// Anything the value type is built from, e.g. a string or a number for a json result.
   template <typename U>
-    requires(!std::same_as<std::remove_cvref_t<U>, T> && !std::same_as<std::remove_cvref_t<U>, failure> &&
-             !std::same_as<std::remove_cvref_t<U>, result> && std::constructible_from<T, U &&>)
-  result(U&& value)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
+  requires(!std::same_as<std::remove_cvref_t<U>, T> && !std::same_as<std::remove_cvref_t<U>, failure> &&
+           !std::same_as<std::remove_cvref_t<U>, result> && std::constructible_from<T, U&&>)
+      result(U&& value)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
       : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   result(failure error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
 

@@ -19,6 +19,8 @@ class worker_pool {
   ~worker_pool();
   worker_pool(const worker_pool&) = delete;
   worker_pool& operator=(const worker_pool&) = delete;
+  worker_pool(worker_pool&&) = delete;
+  worker_pool& operator=(worker_pool&&) = delete;
 
   void post(std::function<void()> job);
 
