@@ -48,11 +48,14 @@ result<options> parse(std::span<char*> args) {
 
 // The shell's read-only application information, granted by default.
 result<void> register_app_commands(command_registry& registry) {
-  for (const auto& [name, value] :
-       {std::pair{"plugin:app|name", product_name}, std::pair{"plugin:app|version", build::version},
-        std::pair{"plugin:app|identifier", identifier}}) {
-    if (auto added =
-            registry.add(name, main_window, [value](const json&) -> result<json> { return std::string(value); });
+  struct entry {
+    const char* name;
+    std::string_view value;
+  };
+  for (const entry e : {entry{"plugin:app|name", product_name}, entry{"plugin:app|version", build::version},
+                        entry{"plugin:app|identifier", identifier}}) {
+    const std::string value(e.value);
+    if (auto added = registry.add(e.name, main_window, [value](const json&) -> result<json> { return value; });
         !added) {
       return added;
     }

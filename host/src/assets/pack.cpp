@@ -4,10 +4,12 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,12 +32,9 @@ std::string read_file(const fs::path& file) {
 }
 
 bool is_text(const std::string& path) {
-  for (const char* ext : {".html", ".js", ".mjs", ".css", ".svg", ".json", ".map", ".txt", ".webmanifest"}) {
-    if (path.ends_with(ext)) {
-      return true;
-    }
-  }
-  return false;
+  constexpr std::array<std::string_view, 9> text_types{".html", ".js",  ".mjs", ".css",        ".svg",
+                                                       ".json", ".map", ".txt", ".webmanifest"};
+  return std::ranges::any_of(text_types, [&path](std::string_view ext) { return path.ends_with(ext); });
 }
 
 std::vector<std::uint8_t> compress(const std::string& data, bool text) {
@@ -89,12 +88,13 @@ std::string generate(const std::vector<packed>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
+  const std::span<char*> args(argv, static_cast<std::size_t>(argc));
+  if (args.size() != 3) {
     std::cerr << "usage: corvel-asset-pack <dist folder> <output .cpp>\n";
     return 2;
   }
   try {
-    const fs::path root = argv[1];
+    const fs::path root = args[1];
     if (!fs::is_regular_file(root / "index.html")) {
       std::cerr << "corvel-asset-pack: " << root << " has no index.html; build the UI first (make build)\n";
       return 1;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     }
     std::ranges::sort(files, {}, &packed::path);
     const std::string text = generate(files);
-    const fs::path out = argv[2];
+    const fs::path out = args[2];
     // Leave an unchanged table alone so that nothing downstream rebuilds for nothing.
     if (fs::exists(out) && read_file(out) == text) {
       return 0;

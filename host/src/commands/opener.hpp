@@ -18,7 +18,12 @@ bool in_scope(std::string_view url);
 /// What the desktop does with an opened URL or a revealed file; the platform supplies it.
 class system_handler {
  public:
+  system_handler() = default;
   virtual ~system_handler() = default;
+  system_handler(const system_handler&) = delete;
+  system_handler& operator=(const system_handler&) = delete;
+  system_handler(system_handler&&) = delete;
+  system_handler& operator=(system_handler&&) = delete;
   virtual result<void> open_url(const std::string& url) = 0;
   virtual result<void> reveal(const std::filesystem::path& item) = 0;
 };

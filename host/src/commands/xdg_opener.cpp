@@ -3,6 +3,7 @@
 // shell: each program gets its arguments as a vector.
 #include <gio/gio.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -20,9 +21,9 @@ using gchars = handle<gchar, g_free>;
 result<void> spawn(const std::string& program, const std::string& argument) {
   std::string prog = program;
   std::string arg = argument;
-  gchar* argv[] = {prog.data(), arg.data(), nullptr};  // NOLINT(modernize-avoid-c-arrays)
+  std::array<gchar*, 3> argv{prog.data(), arg.data(), nullptr};
   GError* raw = nullptr;
-  if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &raw) == FALSE) {
+  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &raw) == FALSE) {
     const gerror error(raw);
     return fail("cannot start " + program + ": " + error->message);
   }
@@ -43,11 +44,11 @@ class xdg_handler final : public system_handler {
     const gerror bus_error(raw);
     if (bus != nullptr) {
       const handle<GDBusConnection, g_object_unref> owned(bus);
-      const char* uris[] = {uri.get(), nullptr};  // NOLINT(modernize-avoid-c-arrays)
+      const std::array<const char*, 2> uris{uri.get(), nullptr};
       raw = nullptr;
       GVariant* reply = g_dbus_connection_call_sync(
           bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-          "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
+          "ShowItems", g_variant_new("(^ass)", uris.data(), ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
       const gerror call_error(raw);
       if (reply != nullptr) {
         g_variant_unref(reply);
@@ -85,8 +86,9 @@ class logging_handler final : public system_handler {
 }  // namespace
 
 std::unique_ptr<system_handler> platform_handler() {
-  if (const char* log = std::getenv("CORVEL_OPENER_LOG");
-      log != nullptr && *log != '\0') {  // NOLINT(concurrency-mt-unsafe)
+  // Read once at start-up, before any worker thread exists.
+  const char* log = std::getenv("CORVEL_OPENER_LOG");  // NOLINT(concurrency-mt-unsafe)
+  if (log != nullptr && *log != '\0') {
     return std::make_unique<logging_handler>(log);
   }
   return std::make_unique<xdg_handler>();

@@ -250,6 +250,7 @@ void add_script(WebKitUserContentManager* content, std::string_view source, cons
     patterns.push_back(origin + "/*");
   }
   std::vector<const char*> allow;
+  allow.reserve(patterns.size() + 1);
   for (const auto& pattern : patterns) {
     allow.push_back(pattern.c_str());
   }

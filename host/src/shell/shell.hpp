@@ -70,6 +70,8 @@ class shell {
   ~shell();
   shell(const shell&) = delete;
   shell& operator=(const shell&) = delete;
+  shell(shell&&) = delete;
+  shell& operator=(shell&&) = delete;
 
   /// Serves `scheme` (lower-case, not a web scheme) from `handler`. The scheme is a secure,
   /// CORS-enabled origin, so its pages may call web services with credentials.
