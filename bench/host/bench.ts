@@ -147,7 +147,7 @@ async function startupBench(): Promise<void> {
     median(s.map((x) => x.startupMs)),
     Math.max(...s.map((x) => x.startupMs)),
     median(s.map((x) => x.peakPssMiB)),
-    Math.max(...s.map((x) => x.processes)),
+    String(Math.max(...s.map((x) => x.processes))),
   ];
   const hostStart = median(host.map((x) => x.startupMs));
   const bareStart = median(bare.map((x) => x.startupMs));

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 export const root = resolve(__dirname, '../..');
-export const hostBinary = join(root, 'build/host/corvel-crm');
+export const hostBinary = join(root, process.env.CORVEL_HOST_BINARY ?? 'build/host/corvel-crm');
 export const identifier = 'com.nortessa.corvelcrm';
 export const startPage = 'corvel://localhost/index.html';
 

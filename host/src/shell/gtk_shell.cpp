@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/handle.hpp"
+#include "shell/json.hpp"
 #include "shell/scripts.hpp"
 #include "shell/shell_backend.hpp"
 
@@ -242,12 +243,29 @@ gobject<GdkPixbuf> load_icon(const std::string& svg) {
   return gobject<GdkPixbuf>(pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
 }
 
+// WebKit's URL patterns match scheme and host but not the port, so each script also checks
+// the exact origin itself before it runs.
+std::string guarded(std::string_view source, const std::vector<std::string>& origins) {
+  std::string list;
+  for (const auto& origin : origins) {
+    list += (list.empty() ? "" : ",") + json(origin).dump();
+  }
+  return "if ([" + list + "].includes(location.protocol + '//' + location.host)) {\n" + std::string(source) + "\n}\n";
+}
+
+std::string url_pattern(const std::string& origin) {
+  const auto authority = origin.find("://");
+  const auto port = origin.rfind(':');
+  const bool has_port = authority != std::string::npos && port > authority + 2 && origin.back() != ']';
+  return (has_port ? origin.substr(0, port) : origin) + "/*";
+}
+
 void add_script(WebKitUserContentManager* content, std::string_view source, const char* world,
                 const std::vector<std::string>& origins) {
   std::vector<std::string> patterns;
   patterns.reserve(origins.size());
   for (const auto& origin : origins) {
-    patterns.push_back(origin + "/*");
+    patterns.push_back(url_pattern(origin));
   }
   std::vector<const char*> allow;
   allow.reserve(patterns.size() + 1);
@@ -255,7 +273,7 @@ void add_script(WebKitUserContentManager* content, std::string_view source, cons
     allow.push_back(pattern.c_str());
   }
   allow.push_back(nullptr);
-  const std::string text(source);
+  const std::string text = guarded(source, origins);
   WebKitUserScript* script =
       world != nullptr
           ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
