@@ -194,6 +194,7 @@ TEST_F(SqlTest, ErrorTextsNameTheProblem) {
       {"INSERT INTO cache_entries (entity_type) VALUES ('x')", "NOT NULL constraint failed: cache_entries.cache_key"},
       // Reaching another file through the database would undo the folder confinement.
       {"ATTACH DATABASE '/tmp/elsewhere.db' AS elsewhere", "not authorized"},
+      {"VACUUM INTO '/tmp/elsewhere.db'", "authorization denied"},
   };
   for (const auto& [query, message] : table) {
     SCOPED_TRACE(query);

@@ -323,12 +323,10 @@ class database : public std::enable_shared_from_this<database> {
 
 sql_service::sql_service(fs::path folder, std::map<std::string, std::vector<migration>> migrations)
     : folder_(std::move(folder)), pending_migrations_(std::move(migrations)) {
-  // Only the migration checksum uses libsodium; its hash is correct even when the
-  // library's initialisation (random source, CPU features) fails, so the cache does not
-  // depend on it.
-  if (sodium_init() < 0) {
-    return;
-  }
+  // Only the migration checksum uses libsodium. Its SHA-256 is correct even when the
+  // library's initialisation (random source, CPU features) fails, so the result is ignored
+  // and the cache never depends on it.
+  [[maybe_unused]] const int initialised = sodium_init();
 }
 
 sql_service::~sql_service() = default;

@@ -28,6 +28,7 @@ using gerror = handle<GError, g_error_free>;
 constexpr const char* bridge_world = "corvel-bridge";
 constexpr const char* bridge_channel = "corvel";
 constexpr int max_crash_reloads = 3;
+constexpr gint64 crash_window_us = 60 * G_USEC_PER_SEC;
 
 // Resolves with the wall-clock time (ms since the epoch) of the page's first contentful
 // paint, or of the first frame where paint timing is not offered.
@@ -78,6 +79,7 @@ struct shell::impl {
   bool trace_startup = false;
   bool traced = false;
   int crash_reloads = 0;
+  gint64 last_crash_us = 0;
   std::string fatal;  // set when the shell stops because it cannot go on
 };
 
@@ -148,7 +150,6 @@ void on_first_paint(GObject* source, GAsyncResult* result, gpointer /*data*/) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<shell::impl*>(data);
   if (event == WEBKIT_LOAD_FINISHED) {
-    self->crash_reloads = 0;
     if (self->trace_startup && !self->traced) {
       self->traced = true;
       webkit_web_view_call_async_javascript_function(view, first_paint_script, -1, nullptr, bridge_world, nullptr,
@@ -165,7 +166,13 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
     return;
   }
-  // A page process that dies now and then is reloaded; one that keeps dying is fatal.
+  // A page process that dies now and then is reloaded; one that keeps dying (again within a
+  // minute of the last time) is fatal rather than a reload loop.
+  const gint64 now = g_get_monotonic_time();
+  if (now - self->last_crash_us > crash_window_us) {
+    self->crash_reloads = 0;
+  }
+  self->last_crash_us = now;
   if (++self->crash_reloads > max_crash_reloads) {
     self->fatal = std::string("the web view's process ") + why + " repeatedly";
     if (self->window != nullptr) {
