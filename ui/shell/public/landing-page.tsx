@@ -107,7 +107,17 @@ export default function LandingPage({ signIn = false }: { signIn?: boolean }) {
             <p className="text-xs text-muted">Built by Nortessa</p>
           </div>
 
-          <LandingPreview className="hidden justify-self-end lg:block" />
+          <div className="relative hidden justify-self-end lg:block">
+            <div
+              aria-hidden
+              className="pointer-events-none absolute -inset-10 rounded-full bg-[radial-gradient(closest-side,var(--color-accent-soft),transparent)]"
+            />
+            <div
+              aria-hidden
+              className="pointer-events-none absolute -right-6 -top-6 size-24 rounded-full bg-highlight/15 blur-2xl"
+            />
+            <LandingPreview className="relative" />
+          </div>
         </div>
       </main>
 
