@@ -232,7 +232,8 @@ export class DesktopHost {
   /** Stops the host and removes its folders. */
   async dispose(): Promise<void> {
     await this.stop();
-    rmSync(this.folders.root, { recursive: true, force: true });
+    // WebKit's helper processes may still be writing caches as they exit.
+    rmSync(this.folders.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
