@@ -30,6 +30,7 @@ struct part {
 const std::vector<part>& parts() {
   static const std::vector<part> all{
       {"organization", seed_organization},
+      {"audit-history", seed_audit_history},
   };
   return all;
 }
@@ -89,7 +90,7 @@ bool seed_demo(db::connection& db, const settings& config, std::int64_t now) {
   for (const auto& p : parts()) {
     if (part_done(db, p.name)) continue;
     db::transaction tx(db);
-    demo_context ctx{db, config, now, std::mt19937_64(demo_seed ^ fnv1a(p.name)), {}, {}, {}, {}};
+    demo_context ctx{db, tx, config, now, std::mt19937_64(demo_seed ^ fnv1a(p.name)), {}, {}, {}, {}};
     load_context(ctx);
     if (std::string_view(p.name) == "organization" && !ctx.organization_id.empty()) {
       std::cerr << "corvel-crm-service: the slug " << demo_slug
