@@ -1,6 +1,6 @@
 // One audit event in full. Looked up among the loaded events, so an entry this window added
 // itself opens too; every value passes the display boundary that masks sensitive keys.
-import { ArrowLeft, FileSearch, ListChecks, ShieldCheck } from 'lucide-react';
+import { ArrowLeft, FileSearch, ListChecks, Lock, ShieldCheck } from 'lucide-react';
 import { useEffect, type ReactNode } from 'react';
 import { Link, useNavigate, useParams } from 'react-router-dom';
 import { Button } from '@/components/button';
@@ -12,7 +12,13 @@ import { EmptyState } from '@/components/states';
 import { AbsoluteTime } from '@/components/time';
 import { useAppStore } from '@/core/store';
 import { ActionChip, SeverityBadge } from '@/features/audit/columns';
-import { displayAuditValue, entityTypeLabel, safeMetadataEntries } from '@/features/audit/mappers';
+import {
+  displayAuditValue,
+  entityTypeLabel,
+  isSensitiveKey,
+  MASKED,
+  safeMetadataEntries,
+} from '@/features/audit/mappers';
 import type { AuditEvent } from '@/features/audit/types';
 
 function BackLink() {
@@ -38,6 +44,19 @@ function Mono({ children, block = false }: { children: ReactNode; block?: boolea
       {children}
     </code>
   );
+}
+
+/** A value through the display boundary; a masked one reads as withheld, not as data. */
+function AuditValue({ field, value }: { field: string; value: unknown }) {
+  if (isSensitiveKey(field)) {
+    return (
+      <span className="inline-flex items-center gap-1.5 italic text-muted">
+        <Lock aria-hidden className="size-3.5" />
+        {MASKED}
+      </span>
+    );
+  }
+  return displayAuditValue(field, value);
 }
 
 function Facts({ items }: { items: [string, ReactNode][] }) {
@@ -124,8 +143,8 @@ function FieldChanges({ event }: { event: AuditEvent }) {
         id: `${index}-${change.field}`,
         cells: [
           <Mono key="field">{change.field}</Mono>,
-          displayAuditValue(change.field, change.before),
-          displayAuditValue(change.field, change.after),
+          <AuditValue key="before" field={change.field} value={change.before} />,
+          <AuditValue key="after" field={change.field} value={change.after} />,
         ],
       }))}
     />
