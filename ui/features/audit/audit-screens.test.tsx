@@ -1,7 +1,7 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createMemoryRouter, RouterProvider } from 'react-router-dom';
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/core/store';
 import { auditEndpoint, trail } from '@/features/audit/test-events';
@@ -9,6 +9,15 @@ import { routerFuture } from '@/shell/router';
 import { appRoutes } from '@/shell/routes';
 import { wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';
+
+// The routes load screens as separate chunks; fetched once here, so that no test's first
+// wait is spent on a cold module transform.
+beforeAll(async () => {
+  await Promise.all([
+    import('@/features/audit/audit-log-screen'),
+    import('@/features/audit/audit-event-screen'),
+  ]);
+});
 
 function renderAt(path: string, permissions = ['audit.view']) {
   useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
