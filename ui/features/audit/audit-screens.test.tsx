@@ -4,7 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/core/store';
-import { auditEndpoint, trail } from '@/features/audit/test-events';
+import { auditEndpoint, trail } from '@/test/audit-fixtures';
 import { routerFuture } from '@/shell/router';
 import { appRoutes } from '@/shell/routes';
 import { wanjiru } from '@/test/auth-fixtures';

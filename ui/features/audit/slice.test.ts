@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/core/store';
-import { auditEndpoint, trail } from '@/features/audit/test-events';
+import { auditEndpoint, trail } from '@/test/audit-fixtures';
 import { wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';
 
