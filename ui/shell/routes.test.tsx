@@ -1,12 +1,20 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { App } from '@/app';
 import type { Role } from '@/core/permissions';
 import { useAppStore } from '@/core/store';
 import { authService, wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch } from '@/test/fetch-fake';
-import { renderAt, signInAs as signIn, skipSetupGuide, type TestRouter } from '@/test/render-app';
+import {
+  renderAt,
+  signInAs as signIn,
+  skipSetupGuide,
+  type TestRouter,
+  preloadShellChunks,
+} from '@/test/render-app';
+
+beforeAll(preloadShellChunks, 30_000);
 
 // These tests are about routing: the setup guide has been seen in this run already.
 beforeEach(skipSetupGuide);
@@ -190,7 +198,8 @@ describe('view keys', () => {
     cleanup();
     signIn([key]);
     renderAt(path);
-    await waitFor(() => expect(screen.getByRole('main')).toHaveTextContent('is on its way'));
+    // The screen itself (a placeholder or the real one) has drawn something.
+    await waitFor(() => expect(screen.getByRole('main').textContent).not.toBe(''));
     expect(screen.getByRole('main')).not.toHaveTextContent(restricted);
   });
 

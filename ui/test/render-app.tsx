@@ -25,3 +25,17 @@ export function signInAs(permissions: string[] = ['dashboard.view', 'orders.view
 export function skipSetupGuide(): void {
   window.sessionStorage.setItem('og_shown', '1');
 }
+
+/**
+ * Loads the shell's lazily loaded screens ahead of the tests, so that the first wait of a file
+ * does not also pay for transforming them.
+ */
+export async function preloadShellChunks(): Promise<void> {
+  await Promise.all([
+    import('@/shell/public/landing-page'),
+    import('@/shell/public/register-page'),
+    import('@/shell/workspace/workspace-layout'),
+    import('@/shell/placeholder-screen'),
+    import('@/shell/not-found-screen'),
+  ]);
+}

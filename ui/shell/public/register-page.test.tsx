@@ -1,10 +1,12 @@
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '@/core/store';
 import { LAUNCH_HANDOFF_MS } from '@/shell/public/register-page';
 import { fakeFetch, json, type SentRequest } from '@/test/fetch-fake';
-import { renderAt } from '@/test/render-app';
+import { renderAt, preloadShellChunks } from '@/test/render-app';
+
+beforeAll(preloadShellChunks, 30_000);
 
 const registered = {
   access_token: 'tok-register',
@@ -18,9 +20,12 @@ const registered = {
   permissions: ['dashboard.view'],
 };
 
+// The screen is its own chunk, and the machine may be busy: give each wait some room.
+const patiently = { timeout: 3_000 };
+
 async function openWizard() {
   const router = renderAt('/register');
-  await screen.findByRole('heading', { name: 'Your workspace' });
+  await screen.findByRole('heading', { name: 'Your workspace' }, patiently);
   return { router, user: userEvent.setup() };
 }
 
@@ -30,13 +35,13 @@ const next = () => screen.getByRole('button', { name: /Continue|Launch workspace
 async function fillWizard(user: ReturnType<typeof userEvent.setup>) {
   await user.type(screen.getByLabelText('Organization name'), 'Acme Traders & Sons!');
   await user.click(next());
-  await user.type(await screen.findByLabelText('First name'), ' Neema ');
+  await user.type(await screen.findByLabelText('First name', {}, patiently), ' Neema ');
   await user.type(screen.getByLabelText('Last name'), 'Achieng');
   await user.type(screen.getByLabelText('Work email'), ' Neema@Acme.co.ke');
   await user.click(next());
-  await user.type(await screen.findByLabelText('Password'), 'karibu sana');
+  await user.type(await screen.findByLabelText('Password', {}, patiently), 'karibu sana');
   await user.click(next());
-  await screen.findByRole('heading', { name: 'Ready' });
+  await screen.findByRole('heading', { name: 'Ready' }, patiently);
 }
 
 describe('registration wizard', () => {

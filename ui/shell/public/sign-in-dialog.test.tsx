@@ -1,11 +1,13 @@
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '@/core/store';
 import { EMAIL_FOCUS_DELAY_MS } from '@/shell/public/sign-in-dialog';
 import { authService } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';
-import { renderAt, skipSetupGuide } from '@/test/render-app';
+import { renderAt, skipSetupGuide, preloadShellChunks } from '@/test/render-app';
+
+beforeAll(preloadShellChunks, 30_000);
 
 async function openSignIn() {
   const router = renderAt('/login');

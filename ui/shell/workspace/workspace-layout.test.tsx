@@ -1,10 +1,12 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '@/core/store';
 import type { AppNotification } from '@/core/ui-slice';
 import { TOAST_MS } from '@/shell/workspace/toast-host';
-import { renderAt, signInAs, skipSetupGuide } from '@/test/render-app';
+import { renderAt, signInAs, skipSetupGuide, preloadShellChunks } from '@/test/render-app';
+
+beforeAll(preloadShellChunks, 30_000);
 
 const sidebar = () => screen.getByRole('navigation', { name: 'Authenticated CRM navigation' });
 const mainArea = () => screen.getByRole('main');

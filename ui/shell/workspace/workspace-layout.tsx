@@ -5,6 +5,7 @@ import { Suspense, useEffect, useState } from 'react';
 import { Navigate, Outlet, useLocation } from 'react-router-dom';
 import type { Session } from '@/core/session';
 import { useAppStore } from '@/core/store';
+import { useTeamDirectoryLoader } from '@/features/team/use-team-directory-loader';
 import { SIGN_IN_PATH } from '@/shell/guards';
 import { pageTitle } from '@/shell/navigation';
 import { SchemeProvider } from '@/shell/theme/scheme-provider';
@@ -29,18 +30,15 @@ export default function WorkspaceLayout() {
   );
 }
 
-/**
- * What the whole workspace needs loaded as soon as it opens.
- *
- * The organization's roles decide the permission checks and its members fill every
- * assignment picker; load both here once the team slice offers `loadRoles` and
- * `loadMembers`. Until then the session's own permission list applies.
- */
+/** What the whole workspace needs as soon as it opens. */
 function useWorkspaceData() {
   const hydrateNotifications = useAppStore((state) => state.hydrateNotifications);
   useEffect(() => {
     hydrateNotifications();
   }, [hydrateNotifications]);
+  // The organization's roles decide the permission checks from here on, and its members fill
+  // every assignee name and picker.
+  useTeamDirectoryLoader();
 }
 
 function Workspace({ session }: { session: Session }) {
