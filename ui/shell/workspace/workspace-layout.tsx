@@ -1,6 +1,6 @@
 // The frame around every signed-in screen: sidebar, banners, top bar and the screen itself,
 // with the notifications panel, toasts and the setup guide floating over them.
-import { TooltipProvider } from '@radix-ui/react-tooltip';
+import { TooltipProvider } from '@/components/tooltip';
 import { Suspense, useEffect, useState } from 'react';
 import { Navigate, Outlet, useLocation } from 'react-router-dom';
 import type { Session } from '@/core/session';
