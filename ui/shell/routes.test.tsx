@@ -1,6 +1,6 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { App } from '@/app';
 import type { Role } from '@/core/permissions';
 import { useAppStore } from '@/core/store';
@@ -9,15 +9,11 @@ import { fakeFetch } from '@/test/fetch-fake';
 import {
   renderAt,
   signInAs as signIn,
-  skipSetupGuide,
   type TestRouter,
   preloadShellChunks,
 } from '@/test/render-app';
 
 beforeAll(preloadShellChunks, 30_000);
-
-// These tests are about routing: the setup guide has been seen in this run already.
-beforeEach(skipSetupGuide);
 
 /** The screen inside the workspace's main area (placeholders name what will be there). */
 const placeholderShown = async (title: string) =>

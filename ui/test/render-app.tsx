@@ -21,9 +21,9 @@ export function signInAs(permissions: string[] = ['dashboard.view', 'orders.view
   useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
 }
 
-/** Marks the setup guide as seen in this run, for tests about something else. */
-export function skipSetupGuide(): void {
-  window.sessionStorage.setItem('og_shown', '1');
+/** Starts a new application run, in which the setup guide is still due (tests say so). */
+export function newApplicationRun(): void {
+  window.sessionStorage.removeItem('og_shown');
 }
 
 /**

@@ -1,6 +1,6 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup } from '@testing-library/react';
-import { afterEach, vi } from 'vitest';
+import { afterEach, beforeEach, vi } from 'vitest';
 import { clearAccessToken } from '@/core/api-client';
 import { resetCacheDatabaseForTests } from '@/core/cache';
 import { resetAppStore } from '@/core/store';
@@ -19,10 +19,15 @@ if (typeof Element !== 'undefined') {
   Element.prototype.scrollIntoView ??= () => {};
 }
 
+// The setup guide covers the workspace once per run; tests about it ask for it explicitly.
+beforeEach(() => {
+  if (typeof window !== 'undefined') window.sessionStorage.setItem('og_shown', '1');
+});
+
 afterEach(() => {
   cleanup();
   resetAppStore();
-  // A page session per test: the setup guide's once-per-run mark must not leak.
+  // A page session per test.
   if (typeof window !== 'undefined') window.sessionStorage.clear();
   clearAccessToken();
   resetCacheDatabaseForTests();

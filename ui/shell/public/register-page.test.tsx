@@ -2,7 +2,7 @@ import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '@/core/store';
-import { LAUNCH_HANDOFF_MS } from '@/shell/public/register-page';
+import { FIRST_FIELD_FOCUS_MS, LAUNCH_HANDOFF_MS } from '@/shell/public/register-page';
 import { fakeFetch, json, type SentRequest } from '@/test/fetch-fake';
 import { renderAt, preloadShellChunks } from '@/test/render-app';
 
@@ -106,6 +106,16 @@ describe('registration wizard', () => {
     await user.click(await screen.findByRole('button', { name: 'Continue' }));
     expect(await screen.findByRole('heading', { name: 'Your account' })).toBeVisible();
     expect(screen.getByLabelText('Last name')).not.toHaveAccessibleDescription();
+  });
+
+  it('leaves the focus where the user put it during the step change', async () => {
+    const { user } = await openWizard();
+    await user.type(screen.getByLabelText('Organization name'), 'Acme');
+    await user.keyboard('{Enter}');
+    const lastName = await screen.findByLabelText('Last name');
+    act(() => lastName.focus());
+    await act(() => new Promise((done) => setTimeout(done, FIRST_FIELD_FOCUS_MS + 50)));
+    expect(lastName).toHaveFocus();
   });
 
   it('launches the workspace and hands the session over a second later', async () => {

@@ -224,9 +224,12 @@ export default function RegisterPage() {
   }, []);
 
   const focusFirstField = useCallback(() => {
-    later(FIRST_FIELD_FOCUS_MS, () =>
-      form.current?.querySelector<HTMLElement>('[data-first-field]')?.focus(),
-    );
+    later(FIRST_FIELD_FOCUS_MS, () => {
+      // Unless the user has already gone into a field of their own choosing.
+      const active = document.activeElement;
+      if (active?.matches('input, textarea, select') && form.current?.contains(active)) return;
+      form.current?.querySelector<HTMLElement>('[data-first-field]')?.focus();
+    });
   }, [later]);
   useEffect(focusFirstField, [focusFirstField]);
 

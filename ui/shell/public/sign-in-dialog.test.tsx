@@ -5,7 +5,7 @@ import { useAppStore } from '@/core/store';
 import { EMAIL_FOCUS_DELAY_MS } from '@/shell/public/sign-in-dialog';
 import { authService } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';
-import { renderAt, skipSetupGuide, preloadShellChunks } from '@/test/render-app';
+import { renderAt, preloadShellChunks } from '@/test/render-app';
 
 beforeAll(preloadShellChunks, 30_000);
 
@@ -80,7 +80,6 @@ describe('sign-in dialog', () => {
         ? new Promise<Response>((resolve) => (answer = resolve))
         : authService()(request),
     );
-    skipSetupGuide();
     const router = await openSignIn();
     const user = userEvent.setup();
     await user.type(screen.getByLabelText('Work email'), 'wanjiru@savannahome.co.ke');

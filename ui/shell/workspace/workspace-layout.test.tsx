@@ -4,7 +4,7 @@ import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAppStore } from '@/core/store';
 import type { AppNotification } from '@/core/ui-slice';
 import { TOAST_MS } from '@/shell/workspace/toast-host';
-import { renderAt, signInAs, skipSetupGuide, preloadShellChunks } from '@/test/render-app';
+import { newApplicationRun, preloadShellChunks, renderAt, signInAs } from '@/test/render-app';
 
 beforeAll(preloadShellChunks, 30_000);
 
@@ -41,8 +41,6 @@ const allViews = [
 ];
 
 describe('workspace frame', () => {
-  beforeEach(skipSetupGuide);
-
   it('lists the permitted items in their sections, settings at the foot', async () => {
     await openWorkspace('/app/orders', allViews);
     const groups = within(sidebar()).getAllByRole('group');
@@ -170,8 +168,6 @@ describe('workspace frame', () => {
 });
 
 describe('global keys', () => {
-  beforeEach(skipSetupGuide);
-
   it.each([
     ['1', '/app/dashboard'],
     ['2', '/app/inbox'],
@@ -221,8 +217,6 @@ describe('global keys', () => {
 });
 
 describe('toasts', () => {
-  beforeEach(skipSetupGuide);
-
   it('stays a full 4.2 s after being replaced', async () => {
     await openWorkspace('/app/dashboard');
     vi.useFakeTimers();
@@ -251,8 +245,6 @@ describe('toasts', () => {
 });
 
 describe('notifications', () => {
-  beforeEach(skipSetupGuide);
-
   const note = (id: string, read = false): AppNotification => ({
     id,
     kind: 'Order',
@@ -304,6 +296,7 @@ describe('notifications', () => {
 });
 
 describe('setup guide', () => {
+  beforeEach(newApplicationRun);
   const guide = () => screen.getByRole('dialog', { name: /./ });
 
   it('shows once per run after an e-mail sign-in, step by step', async () => {
