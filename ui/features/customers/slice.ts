@@ -1,17 +1,18 @@
+// The customer slice: one page of the customer list with its filters, the tags, and the
+// actions that change customers. Every change reloads the page, so what the list shows after
+// an action is the service's copy.
 import type { StateCreator } from 'zustand';
+import { ApiError, describeApiFailure, detailText } from '@/core/api-client';
+import { cachedRead } from '@/core/cache';
 import type { AppStore, LoadState } from '@/core/store';
-import type { Customer, Tag } from '@/features/customers/types';
-
-export interface CustomerFilters {
-  search: string;
-  status: string;
-  tagId: string;
-  assignedAgentId: string;
-  includeArchived: boolean;
-  sort: string;
-  page: number;
-  pageSize: number;
-}
+import { customerValidationError, joinedName, normalisePhone } from '@/features/customers/mappers';
+import { customerService } from '@/features/customers/service';
+import type {
+  Customer,
+  CustomerFilters,
+  CustomerFormValues,
+  Tag,
+} from '@/features/customers/types';
 
 /** Everything of the user's customers; sign-out puts it back to these values. */
 export interface CustomersData {
@@ -23,7 +24,33 @@ export interface CustomersData {
   customerState: LoadState;
 }
 
-export interface CustomersSlice extends CustomersData {
+export interface CustomersActions {
+  loadCustomers(): Promise<void>;
+  /** Loads the workspace's tags; a failure keeps the ones held and shows nothing. */
+  loadTags(): Promise<void>;
+  setCustomerSearch(text: string): Promise<void>;
+  setCustomerStatusFilter(status: string): Promise<void>;
+  setCustomerTagFilter(tagId: string): Promise<void>;
+  setCustomerAgentFilter(membershipId: string): Promise<void>;
+  setCustomerPage(page: number): Promise<void>;
+  toggleArchivedCustomers(): Promise<void>;
+  /**
+   * Takes several filters at once (the list screen's address) and loads once. The page goes
+   * back to 1 when anything but the page changes, unless a page is given.
+   */
+  applyCustomerFilters(filters: Partial<CustomerFilters>): Promise<void>;
+  selectCustomer(id: string): void;
+  createCustomer(values: CustomerFormValues): Promise<Customer>;
+  updateCustomer(id: string, values: CustomerFormValues): Promise<Customer>;
+  archiveCustomer(id: string): Promise<void>;
+  restoreCustomer(id: string): Promise<void>;
+  /** Resolves true once the note is saved, so the screen keeps the text until then. */
+  addCustomerNote(id: string, text: string): Promise<boolean>;
+  setCustomerTags(id: string, tagIds: string[]): Promise<void>;
+  assignCustomerAgent(id: string, membershipId?: string | null): Promise<void>;
+}
+
+export interface CustomersSlice extends CustomersData, CustomersActions {
   customerFilters: CustomerFilters;
 }
 
@@ -47,7 +74,404 @@ export const initialCustomersData = (): CustomersData => ({
   customerState: 'idle',
 });
 
-export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice> = () => ({
-  ...initialCustomersData(),
-  customerFilters: initialCustomerFilters(),
-});
+/** The message a failed save shows under the form's fields. */
+export function saveFailureMessage(error: unknown): string {
+  if (error instanceof ApiError) {
+    const detail = detailText(error.detail).trim();
+    return detail && error.status !== 0 && error.status < 500 ? detail : describeApiFailure(error);
+  }
+  if (error instanceof Error && error.message.trim()) return error.message;
+  return 'Customer could not be saved.';
+}
+
+const replaceById = (list: Customer[], customer: Customer) =>
+  list.map((held) => (held.id === customer.id ? customer : held));
+
+function activity(customerId: string, title: string, body: string, now: string) {
+  return {
+    id: `activity-${customerId}-${Date.now()}`,
+    customerId,
+    type: 'customer-updated',
+    title,
+    body,
+    createdAt: now,
+  };
+}
+
+// ---- Local audit entries -----------------------------------------------------------------
+// The audit slice's own `appendAuditEvent` is not on this branch yet. This function is the one
+// place customer actions record a local entry; when the audit slice ships, its body becomes
+// `get().appendAuditEvent(action, entityType, entityId, entityLabel, summary, …, severity)`.
+let localAuditCounter = 0;
+
+interface LocalAuditEntry {
+  id: string;
+  actorId: string;
+  actorDisplayName: string;
+  action: string;
+  entityType: string;
+  entityId: string;
+  entityLabel: string;
+  summary: string;
+  changes: { field: string; before: unknown; after: unknown }[];
+  metadata: Record<string, unknown>;
+  severity: 'info' | 'warning' | 'critical';
+  createdAt: string;
+}
+
+type SetStore = Parameters<StateCreator<AppStore, [], [], CustomersSlice>>[0];
+type GetStore = () => AppStore;
+
+function appendAuditEvent(
+  set: SetStore,
+  get: GetStore,
+  entry: Pick<LocalAuditEntry, 'action' | 'entityType' | 'entityId' | 'entityLabel' | 'summary'> &
+    Partial<Pick<LocalAuditEntry, 'severity'>>,
+): void {
+  const user = get().session?.user;
+  localAuditCounter += 1;
+  const event: LocalAuditEntry = {
+    id: `audit-${Date.now()}-${localAuditCounter}`,
+    actorId: user?.id ?? '',
+    actorDisplayName: user?.name ?? '',
+    changes: [],
+    metadata: {},
+    severity: 'info',
+    createdAt: new Date().toISOString(),
+    ...entry,
+  };
+  set((state) => ({ auditEvents: [event, ...state.auditEvents] }));
+}
+
+// ------------------------------------------------------------------------------------------
+
+export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice> = (
+  set,
+  get,
+) => {
+  // Loads overlap when filters change quickly (typing, back and forward through the address).
+  // Only the latest one may fill the list, so the rows always match the filters on screen.
+  let latestLoad = 0;
+
+  const held = (id: string) => get().customers.find((customer) => customer.id === id);
+
+  const audit = (
+    action: string,
+    customer: Customer,
+    verb: string,
+    severity: LocalAuditEntry['severity'],
+  ) => {
+    const name = joinedName(customer.firstName, customer.lastName);
+    appendAuditEvent(set, get, {
+      action,
+      entityType: 'customer',
+      entityId: customer.id,
+      entityLabel: name,
+      summary: `Customer ${name} was ${verb}.`,
+      severity,
+    });
+  };
+
+  const loadCustomers = async () => {
+    const load = ++latestLoad;
+    set({ customerState: 'loading', error: null });
+    const filters = get().customerFilters;
+    try {
+      const result = await cachedRead('customers', () =>
+        customerService.list(filters, filters.page, filters.pageSize),
+      );
+      if (load !== latestLoad) return;
+      set({
+        customers: result.data.items,
+        visibleCustomers: result.data.items,
+        customerTotal: result.data.total,
+        customerState: 'success',
+      });
+      get().markEntityCacheState('customers', result.isOffline);
+    } catch {
+      if (load !== latestLoad) return;
+      set({ customerState: 'error', error: 'Failed to load customers.' });
+      get().markEntityCacheState('customers', false);
+    }
+  };
+
+  const applyCustomerFilters = async (changes: Partial<CustomerFilters>) => {
+    const current = get().customerFilters;
+    const next = { ...current, ...changes };
+    const movedOffPage = (Object.keys(changes) as (keyof CustomerFilters)[]).some(
+      (key) => key !== 'page' && changes[key] !== current[key],
+    );
+    if (movedOffPage && changes.page === undefined) next.page = 1;
+    set({ customerFilters: next });
+    await loadCustomers();
+  };
+
+  /** Writes a changed customer to the service; on failure the held record comes back. */
+  const persist = async (
+    before: Customer,
+    after: Customer,
+    save: () => Promise<unknown>,
+    failureTitle: string,
+  ) => {
+    set((state) => ({
+      customers: replaceById(state.customers, after),
+      visibleCustomers: replaceById(state.visibleCustomers, after),
+    }));
+    try {
+      await save();
+      return true;
+    } catch (error) {
+      set((state) => ({
+        customers: replaceById(state.customers, before),
+        visibleCustomers: replaceById(state.visibleCustomers, before),
+      }));
+      get().showToast('error', failureTitle, describeApiFailure(error));
+      return false;
+    }
+  };
+
+  return {
+    ...initialCustomersData(),
+    customerFilters: initialCustomerFilters(),
+
+    loadCustomers,
+
+    loadTags: async () => {
+      try {
+        set({ tags: await customerService.listTags() });
+      } catch {
+        // The pickers keep what they had; the list itself does not depend on tags.
+      }
+    },
+
+    setCustomerSearch: (text) => applyCustomerFilters({ search: text }),
+    setCustomerStatusFilter: (status) => applyCustomerFilters({ status }),
+    setCustomerTagFilter: (tagId) => applyCustomerFilters({ tagId }),
+    setCustomerAgentFilter: (membershipId) =>
+      applyCustomerFilters({ assignedAgentId: membershipId }),
+    setCustomerPage: (page) => applyCustomerFilters({ page }),
+    toggleArchivedCustomers: () =>
+      applyCustomerFilters({ includeArchived: !get().customerFilters.includeArchived }),
+    applyCustomerFilters,
+
+    selectCustomer: (id) => set({ selectedCustomerId: id }),
+
+    createCustomer: async (values) => {
+      // Failures reach the form, which shows them under the fields.
+      const created = await customerService.create(values);
+
+      // The create call names, reaches and mails the customer; the rest of the form follows
+      // as an edit and a note, so nothing the user filled in is dropped.
+      let customer = created;
+      let detailsFailed = false;
+      try {
+        const agentId = values.assignedAgentId || undefined;
+        if (
+          values.status !== created.status ||
+          agentId !== created.assignedAgentId ||
+          values.tagIds.length > 0
+        ) {
+          customer = await customerService.update(created.id, {
+            lifecycle_status: values.status === 'archived' ? created.status : values.status,
+            assigned_membership_id: agentId ?? null,
+            tag_ids: values.tagIds,
+          });
+          if (values.status === 'archived') customer = await customerService.archive(created.id);
+        }
+        const note = values.note.trim();
+        if (note) customer = await customerService.addNote(created.id, note);
+      } catch {
+        detailsFailed = true;
+      }
+
+      set((state) => ({
+        customers: [customer, ...state.customers.filter((c) => c.id !== customer.id)],
+        selectedCustomerId: customer.id,
+      }));
+      if (detailsFailed) {
+        get().showToast(
+          'error',
+          'Customer created',
+          `${customer.firstName} was created, but the status, agent, tags or note could not be saved.`,
+        );
+      } else {
+        get().showToast('success', 'Customer created', `${customer.firstName} is now searchable.`);
+      }
+      await loadCustomers();
+      return customer;
+    },
+
+    updateCustomer: async (id, values) => {
+      const before = held(id);
+      if (!before) throw new Error('Customer not found.');
+
+      const others = get().customers.filter((customer) => customer.id !== id);
+      const problem = customerValidationError(values, others);
+      if (problem) {
+        get().showToast('error', 'Customer not saved', problem);
+        throw new Error(problem);
+      }
+
+      const now = new Date().toISOString();
+      const email = values.email.trim();
+      const updated: Customer = {
+        ...before,
+        firstName: values.firstName.trim(),
+        lastName: values.lastName.trim(),
+        phone: normalisePhone(values.phone),
+        status: values.status,
+        tagIds: values.tagIds,
+        lastInteractionAt: now,
+        customFields: values.customFields.map((field, index) => ({
+          id: before.customFields[index]?.id ?? `field-${id}-${index}`,
+          label: field.label,
+          value: field.value,
+        })),
+        activities: [
+          activity(id, 'Customer updated', 'Customer profile was edited.', now),
+          ...before.activities,
+        ],
+      };
+      if (email) updated.email = email;
+      else delete updated.email;
+      if (values.assignedAgentId) updated.assignedAgentId = values.assignedAgentId;
+      else delete updated.assignedAgentId;
+
+      try {
+        // Archiving has operations of its own: leave the archive before editing, enter it after.
+        if (before.status === 'archived' && updated.status !== 'archived') {
+          await customerService.restore(id);
+        }
+        await customerService.save(updated);
+        if (updated.status === 'archived' && before.status !== 'archived') {
+          await customerService.archive(id);
+        }
+      } catch (error) {
+        const message = saveFailureMessage(error);
+        get().showToast('error', 'Customer not saved', message);
+        await loadCustomers();
+        throw new Error(message);
+      }
+
+      set((state) => ({
+        customers: replaceById(state.customers, updated),
+        visibleCustomers: replaceById(state.visibleCustomers, updated),
+      }));
+      get().showToast('success', 'Customer updated');
+      await loadCustomers();
+      audit('customer.updated', updated, 'updated', 'info');
+      return updated;
+    },
+
+    archiveCustomer: async (id) => {
+      if (!held(id)) return;
+      let customer: Customer;
+      try {
+        customer = await customerService.archive(id);
+      } catch {
+        return;
+      }
+      set((state) => ({
+        customers: replaceById(state.customers, customer),
+        visibleCustomers: replaceById(state.visibleCustomers, customer),
+      }));
+      get().showToast('success', 'Customer archived');
+      await loadCustomers();
+      audit('customer.archived', customer, 'archived', 'warning');
+    },
+
+    restoreCustomer: async (id) => {
+      if (!held(id)) return;
+      let customer: Customer;
+      try {
+        customer = await customerService.restore(id);
+      } catch {
+        return;
+      }
+      set((state) => ({
+        customers: replaceById(state.customers, customer),
+        visibleCustomers: replaceById(state.visibleCustomers, customer),
+      }));
+      get().showToast('success', 'Customer restored');
+      await loadCustomers();
+      audit('customer.restored', customer, 'restored', 'info');
+    },
+
+    addCustomerNote: async (id, text) => {
+      const body = text.trim();
+      if (!held(id) || body === '') return false;
+      let customer: Customer;
+      try {
+        customer = await customerService.addNote(id, body);
+      } catch {
+        return false;
+      }
+      set((state) => ({
+        customers: replaceById(state.customers, customer),
+        visibleCustomers: replaceById(state.visibleCustomers, customer),
+      }));
+      get().showToast('success', 'Note added');
+      await loadCustomers();
+      return true;
+    },
+
+    setCustomerTags: async (id, tagIds) => {
+      const before = held(id);
+      if (!before) return;
+      const now = new Date().toISOString();
+      const after: Customer = {
+        ...before,
+        tagIds,
+        activities: [
+          activity(id, 'Tags updated', 'Customer tags were updated.', now),
+          ...before.activities,
+        ],
+      };
+      const saved = await persist(
+        before,
+        after,
+        () => customerService.update(id, { tag_ids: tagIds }),
+        'Tags not updated',
+      );
+      if (!saved) return;
+      get().showToast('success', 'Tags updated');
+      await loadCustomers();
+    },
+
+    assignCustomerAgent: async (id, membershipId) => {
+      const before = held(id);
+      if (!before) return;
+      const now = new Date().toISOString();
+      const after: Customer = {
+        ...before,
+        activities: [
+          activity(id, 'Agent assignment changed', 'Assigned agent was updated.', now),
+          ...before.activities,
+        ],
+      };
+      if (membershipId) after.assignedAgentId = membershipId;
+      else delete after.assignedAgentId;
+      const saved = await persist(
+        before,
+        after,
+        () => customerService.update(id, { assigned_membership_id: membershipId || null }),
+        'Agent assignment not updated',
+      );
+      if (!saved) return;
+
+      // The customer's conversations follow their agent.
+      const reassign = get().conversations.map((conversation) =>
+        conversation.customerId === id
+          ? {
+              ...conversation,
+              assignment: membershipId ? { agentId: membershipId, assignedAt: now } : {},
+            }
+          : conversation,
+      );
+      set({ conversations: reassign, visibleConversations: reassign });
+      get().showToast('success', 'Agent assignment updated');
+      await loadCustomers();
+      await get().loadConversations();
+    },
+  };
+};
