@@ -60,7 +60,9 @@ export const customerService = {
   },
 
   async addNote(id: string, text: string): Promise<Customer> {
-    return customerFromWire(await apiClient.post<CustomerWire>(`${path(id)}/notes`, { body: text }));
+    return customerFromWire(
+      await apiClient.post<CustomerWire>(`${path(id)}/notes`, { body: text }),
+    );
   },
 
   async listTags(): Promise<Tag[]> {

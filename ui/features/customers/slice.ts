@@ -145,10 +145,7 @@ function appendAuditEvent(
 
 // ------------------------------------------------------------------------------------------
 
-export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice> = (
-  set,
-  get,
-) => {
+export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice> = (set, get) => {
   // Loads overlap when filters change quickly (typing, back and forward through the address).
   // Only the latest one may fill the list, so the rows always match the filters on screen.
   let latestLoad = 0;

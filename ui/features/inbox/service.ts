@@ -59,7 +59,10 @@ export const conversationService = {
     form.append('media_type', mediaType);
     if (caption !== '') form.append('caption', caption);
     form.append('file', file);
-    const answer = await apiClient.post<MessageWire>(`${path(conversationId)}/messages/media`, form);
+    const answer = await apiClient.post<MessageWire>(
+      `${path(conversationId)}/messages/media`,
+      form,
+    );
     return messageFromWire(answer);
   },
 
