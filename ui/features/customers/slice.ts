@@ -22,6 +22,12 @@ export interface CustomersData {
   customerTotal: number;
   selectedCustomerId: string | null;
   customerState: LoadState;
+  /**
+   * The customer open on the detail screen, as last read or changed. The list holds one page
+   * only, so a customer that drops off it (archived, say, or opened from a link) stays here.
+   */
+  customerDetail: Customer | null;
+  customerDetailState: LoadState;
 }
 
 export interface CustomersActions {
@@ -40,10 +46,15 @@ export interface CustomersActions {
    */
   applyCustomerFilters(filters: Partial<CustomerFilters>): Promise<void>;
   selectCustomer(id: string): void;
+  /** Selects the customer and reads it from the service for the detail screen. */
+  loadCustomer(id: string): Promise<void>;
   createCustomer(values: CustomerFormValues): Promise<Customer>;
   updateCustomer(id: string, values: CustomerFormValues): Promise<Customer>;
   archiveCustomer(id: string): Promise<void>;
   restoreCustomer(id: string): Promise<void>;
+  /** Archives several customers (the list's bulk action) with one toast and one reload. */
+  archiveCustomers(ids: readonly string[]): Promise<void>;
+  restoreCustomers(ids: readonly string[]): Promise<void>;
   /** Resolves true once the note is saved, so the screen keeps the text until then. */
   addCustomerNote(id: string, text: string): Promise<boolean>;
   setCustomerTags(id: string, tagIds: string[]): Promise<void>;
@@ -72,6 +83,8 @@ export const initialCustomersData = (): CustomersData => ({
   customerTotal: 0,
   selectedCustomerId: null,
   customerState: 'idle',
+  customerDetail: null,
+  customerDetailState: 'idle',
 });
 
 /** The message a failed save shows under the form's fields. */
@@ -150,7 +163,21 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
   // Only the latest one may fill the list, so the rows always match the filters on screen.
   let latestLoad = 0;
 
-  const held = (id: string) => get().customers.find((customer) => customer.id === id);
+  const held = (id: string) => {
+    const { customers, customerDetail } = get();
+    return (
+      customers.find((customer) => customer.id === id) ??
+      (customerDetail?.id === id ? customerDetail : undefined)
+    );
+  };
+
+  /** Puts a changed customer wherever it is held: the page and the open detail. */
+  const replaceCustomer = (customer: Customer) =>
+    set((state) => ({
+      customers: replaceById(state.customers, customer),
+      visibleCustomers: replaceById(state.visibleCustomers, customer),
+      customerDetail: state.customerDetail?.id === customer.id ? customer : state.customerDetail,
+    }));
 
   const audit = (
     action: string,
@@ -207,23 +234,43 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
   const persist = async (
     before: Customer,
     after: Customer,
-    save: () => Promise<unknown>,
+    save: () => Promise<Customer>,
     failureTitle: string,
   ) => {
-    set((state) => ({
-      customers: replaceById(state.customers, after),
-      visibleCustomers: replaceById(state.visibleCustomers, after),
-    }));
+    replaceCustomer(after);
     try {
-      await save();
+      replaceCustomer(await save());
       return true;
     } catch (error) {
-      set((state) => ({
-        customers: replaceById(state.customers, before),
-        visibleCustomers: replaceById(state.visibleCustomers, before),
-      }));
+      replaceCustomer(before);
       get().showToast('error', failureTitle, describeApiFailure(error));
       return false;
+    }
+  };
+
+  // Failures end quietly: the confirmation closes and the list shows the service's state.
+  const archiveOrRestore = async (kind: 'archive' | 'restore', ids: readonly string[]) => {
+    const done: Customer[] = [];
+    for (const id of ids) {
+      if (!held(id)) continue;
+      try {
+        const customer = await customerService[kind](id);
+        replaceCustomer(customer);
+        done.push(customer);
+      } catch {
+        // The others still go ahead.
+      }
+    }
+    if (done.length === 0) return;
+    const verb = kind === 'archive' ? 'archived' : 'restored';
+    if (done.length === 1) {
+      get().showToast('success', `Customer ${verb}`);
+    } else {
+      get().showToast('success', `Customers ${verb}`, `${done.length} customers were ${verb}.`);
+    }
+    await loadCustomers();
+    for (const customer of done) {
+      audit(`customer.${verb}`, customer, verb, kind === 'archive' ? 'warning' : 'info');
     }
   };
 
@@ -252,6 +299,25 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
     applyCustomerFilters,
 
     selectCustomer: (id) => set({ selectedCustomerId: id }),
+
+    loadCustomer: async (id) => {
+      const listed = get().customers.find((customer) => customer.id === id);
+      const kept = get().customerDetail;
+      // Show what is held at once; the service's copy follows.
+      set({
+        selectedCustomerId: id,
+        customerDetail: listed ?? (kept?.id === id ? kept : null),
+        customerDetailState: 'loading',
+      });
+      try {
+        const customer = await customerService.getById(id);
+        if (get().selectedCustomerId !== id) return;
+        set({ customerDetail: customer, customerDetailState: 'success' });
+      } catch {
+        if (get().selectedCustomerId !== id) return;
+        set({ customerDetailState: 'error' });
+      }
+    },
 
     createCustomer: async (values) => {
       // Failures reach the form, which shows them under the fields.
@@ -284,6 +350,8 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
       set((state) => ({
         customers: [customer, ...state.customers.filter((c) => c.id !== customer.id)],
         selectedCustomerId: customer.id,
+        customerDetail: customer,
+        customerDetailState: 'success',
       }));
       if (detailsFailed) {
         get().showToast(
@@ -350,49 +418,17 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
         throw new Error(message);
       }
 
-      set((state) => ({
-        customers: replaceById(state.customers, updated),
-        visibleCustomers: replaceById(state.visibleCustomers, updated),
-      }));
+      replaceCustomer(updated);
       get().showToast('success', 'Customer updated');
       await loadCustomers();
       audit('customer.updated', updated, 'updated', 'info');
       return updated;
     },
 
-    archiveCustomer: async (id) => {
-      if (!held(id)) return;
-      let customer: Customer;
-      try {
-        customer = await customerService.archive(id);
-      } catch {
-        return;
-      }
-      set((state) => ({
-        customers: replaceById(state.customers, customer),
-        visibleCustomers: replaceById(state.visibleCustomers, customer),
-      }));
-      get().showToast('success', 'Customer archived');
-      await loadCustomers();
-      audit('customer.archived', customer, 'archived', 'warning');
-    },
-
-    restoreCustomer: async (id) => {
-      if (!held(id)) return;
-      let customer: Customer;
-      try {
-        customer = await customerService.restore(id);
-      } catch {
-        return;
-      }
-      set((state) => ({
-        customers: replaceById(state.customers, customer),
-        visibleCustomers: replaceById(state.visibleCustomers, customer),
-      }));
-      get().showToast('success', 'Customer restored');
-      await loadCustomers();
-      audit('customer.restored', customer, 'restored', 'info');
-    },
+    archiveCustomer: (id) => archiveOrRestore('archive', [id]),
+    restoreCustomer: (id) => archiveOrRestore('restore', [id]),
+    archiveCustomers: (ids) => archiveOrRestore('archive', ids),
+    restoreCustomers: (ids) => archiveOrRestore('restore', ids),
 
     addCustomerNote: async (id, text) => {
       const body = text.trim();
@@ -403,10 +439,7 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
       } catch {
         return false;
       }
-      set((state) => ({
-        customers: replaceById(state.customers, customer),
-        visibleCustomers: replaceById(state.visibleCustomers, customer),
-      }));
+      replaceCustomer(customer);
       get().showToast('success', 'Note added');
       await loadCustomers();
       return true;
