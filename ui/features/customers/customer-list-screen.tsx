@@ -203,6 +203,12 @@ export default function CustomerListScreen() {
   ) : null;
 
   const loading = loadState === 'loading' || loadState === 'idle';
+  // The skeleton is for the first load only; later loads keep the last answer (rows or the
+  // empty state) on screen, so the list does not flicker on every keystroke.
+  const [settled, setSettled] = useState(loadState === 'success' || loadState === 'error');
+  useEffect(() => {
+    if (loadState === 'success' || loadState === 'error') setSettled(true);
+  }, [loadState]);
   const emptyState = !can('customers.view')
     ? ({
         emptyReason: 'permission_denied',
@@ -302,8 +308,7 @@ export default function CustomerListScreen() {
           pageIndex={filters.page - 1}
           pageSize={filters.pageSize}
           sorting={table.sorting}
-          // The previous page stays on screen while the next one loads.
-          isLoading={loading && rows.length === 0}
+          isLoading={!settled}
           error={loadState === 'error' && rows.length === 0 ? 'Failed to load customers.' : null}
           onRetry={() => void loadCustomers()}
           onPageChange={table.setPage}

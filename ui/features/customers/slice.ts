@@ -90,8 +90,10 @@ export const initialCustomersData = (): CustomersData => ({
 /** The message a failed save shows under the form's fields. */
 export function saveFailureMessage(error: unknown): string {
   if (error instanceof ApiError) {
+    if (error.status === 0)
+      return 'Could not reach the service. Check your connection and try again.';
     const detail = detailText(error.detail).trim();
-    return detail && error.status !== 0 && error.status < 500 ? detail : describeApiFailure(error);
+    return detail && error.status < 500 ? detail : describeApiFailure(error);
   }
   if (error instanceof Error && error.message.trim()) return error.message;
   return 'Customer could not be saved.';
@@ -313,9 +315,14 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
         const customer = await customerService.getById(id);
         if (get().selectedCustomerId !== id) return;
         set({ customerDetail: customer, customerDetailState: 'success' });
-      } catch {
+      } catch (error) {
         if (get().selectedCustomerId !== id) return;
-        set({ customerDetailState: 'error' });
+        if (error instanceof ApiError && error.status === 404) {
+          set({ customerDetail: null, customerDetailState: 'success' });
+        } else {
+          // Offline or refused: whatever copy is held stays on screen.
+          set({ customerDetailState: 'error' });
+        }
       }
     },
 
