@@ -8,6 +8,11 @@ import { initials, listName } from '@/features/customers/mappers';
 import { TagChip } from '@/features/customers/tag-chip';
 import type { Customer, Tag } from '@/features/customers/types';
 
+/** "VIP" reads as an abbreviation; the other statuses as their words. */
+export function customerStatusLabel(status: string): string | undefined {
+  return status === 'vip' ? 'VIP' : undefined;
+}
+
 /** Column ids the list can sort by, and the sort names they stand for. */
 export const SORTABLE_COLUMNS = {
   name: { asc: 'name-asc', desc: 'name-desc' },
@@ -57,7 +62,9 @@ export function customerColumns({ tagsById, agentName, openCustomer }: CustomerC
     column.accessor('status', {
       header: 'Status',
       size: 120,
-      cell: ({ getValue }) => <StatusBadge status={getValue()} size="sm" />,
+      cell: ({ getValue }) => (
+        <StatusBadge status={getValue()} label={customerStatusLabel(getValue())} size="sm" />
+      ),
     }),
     column.accessor('tagIds', {
       header: 'Tags',

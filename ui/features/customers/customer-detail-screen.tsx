@@ -17,6 +17,7 @@ import { RelativeTime } from '@/components/time';
 import { useAppStore } from '@/core/store';
 import { usePermissions } from '@/core/use-permissions';
 import { useAgentDirectory } from '@/features/customers/agent-directory';
+import { customerStatusLabel } from '@/features/customers/columns';
 import { CustomerForm } from '@/features/customers/customer-form';
 import {
   conversationsOf,
@@ -226,7 +227,11 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
             </span>
             <div className="min-w-0">
               <p className="truncate font-semibold text-heading">{name}</p>
-              <StatusBadge status={customer.status} size="sm" />
+              <StatusBadge
+                status={customer.status}
+                label={customerStatusLabel(customer.status)}
+                size="sm"
+              />
             </div>
           </div>
           <dl className="divide-y divide-line border-y border-line">
