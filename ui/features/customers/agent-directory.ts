@@ -1,9 +1,9 @@
 // The agent directory as the customer screens use it: the team members, offered by membership
 // id and display name, and the name shown for an assignee.
 //
-// The team slice (with `loadMembers`) is not on this branch yet. `loadAgentDirectory` is the
-// one place these screens load it; when the team slice ships, its body becomes
-// `await useAppStore.getState().loadMembers()` and the stand-in mapping below goes.
+// Stand-in: the team feature's own agent directory (same exports, in
+// `@/features/team/agent-directory`) and the workspace's team loader are not on this branch
+// yet. When they are, the customer screens import from there and this file goes.
 import { useEffect, useMemo } from 'react';
 import { apiClient } from '@/core/api-client';
 import { useAppStore } from '@/core/store';
@@ -46,7 +46,7 @@ function memberFromWire(wire: MemberWire): TeamMember {
 
 let pending: Promise<void> | null = null;
 
-export function loadAgentDirectory(): Promise<void> {
+function loadAgentDirectory(): Promise<void> {
   pending ??= apiClient
     .get<MemberWire[]>('/api/v1/team')
     .then((answer) => useAppStore.setState({ members: answer.map(memberFromWire) }))
@@ -58,26 +58,32 @@ export function loadAgentDirectory(): Promise<void> {
   return pending;
 }
 
+/** One entry of an agent picker: the membership id as value, the display name as label. */
 export interface AgentOption {
   value: string;
   label: string;
 }
 
-/** The agent directory, loaded once per screen when nothing is held yet. */
-export function useAgentDirectory(): {
-  options: AgentOption[];
-  nameOf: (membershipId: string | undefined) => string | undefined;
-} {
+export function agentOptions(members: readonly TeamMember[]): AgentOption[] {
+  return members.map((member) => ({ value: member.id, label: member.displayName }));
+}
+
+/** The assignee's name, or `fallback` for nobody and for an id the list does not hold. */
+export function agentName(
+  members: readonly TeamMember[],
+  membershipId: string | null | undefined,
+  fallback: string,
+): string {
+  if (!membershipId) return fallback;
+  return members.find((member) => member.id === membershipId)?.displayName || fallback;
+}
+
+/** The picker options for the loaded team, loading it once while nothing is held. */
+export function useAgentDirectory(): AgentOption[] {
   const members = useAppStore((state) => state.members);
   const empty = members.length === 0;
   useEffect(() => {
     if (empty) void loadAgentDirectory();
   }, [empty]);
-  return useMemo(() => {
-    const names = new Map(members.map((member) => [member.id, member.displayName]));
-    return {
-      options: members.map((member) => ({ value: member.id, label: member.displayName })),
-      nameOf: (membershipId) => (membershipId ? names.get(membershipId) : undefined),
-    };
-  }, [members]);
+  return useMemo(() => agentOptions(members), [members]);
 }

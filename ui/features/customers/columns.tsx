@@ -21,7 +21,8 @@ export const SORTABLE_COLUMNS = {
 
 export interface CustomerColumnContext {
   tagsById: ReadonlyMap<string, Tag>;
-  agentName: (membershipId: string | undefined) => string | undefined;
+  /** The assignee's name, "Unassigned" for nobody. */
+  agentName: (membershipId: string | undefined) => string;
   openCustomer: (customer: Customer) => void;
 }
 
@@ -88,14 +89,7 @@ export function customerColumns({ tagsById, agentName, openCustomer }: CustomerC
     }),
     column.accessor('assignedAgentId', {
       header: 'Assigned agent',
-      cell: ({ getValue }) => {
-        const name = agentName(getValue());
-        return name ? (
-          <span className="truncate">{name}</span>
-        ) : (
-          <span className="text-fg-secondary">Unassigned</span>
-        );
-      },
+      cell: ({ getValue }) => <span className="truncate">{agentName(getValue())}</span>,
     }),
     column.accessor('totalSpent', {
       header: 'Value',

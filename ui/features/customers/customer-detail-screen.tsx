@@ -16,7 +16,7 @@ import { StatusBadge } from '@/components/status-badge';
 import { RelativeTime } from '@/components/time';
 import { useAppStore } from '@/core/store';
 import { usePermissions } from '@/core/use-permissions';
-import { useAgentDirectory } from '@/features/customers/agent-directory';
+import { agentName, useAgentDirectory } from '@/features/customers/agent-directory';
 import { customerStatusLabel } from '@/features/customers/columns';
 import { CustomerForm } from '@/features/customers/customer-form';
 import {
@@ -116,6 +116,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
   const { can } = usePermissions();
   const navigate = useNavigate();
   const agents = useAgentDirectory();
+  const members = useAppStore((state) => state.members);
   const tags = useAppStore((state) => state.tags);
   const conversations = useAppStore((state) => state.conversations);
   const messages = useAppStore((state) => state.messages);
@@ -143,7 +144,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
 
   // Records from the service carry the whole name in the first name.
   const name = fullName(customer).trim();
-  const agentName = agents.nameOf(customer.assignedAgentId);
+  const assignee = agentName(members, customer.assignedAgentId, '');
   const archived = customer.status === 'archived';
   const heldConversations = conversationsOf(conversations, customer.id);
   const heldOrders = ordersOf(orders, customer.id);
@@ -151,7 +152,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
   const recentMessages = recentMessagesOf(messages, customer.id);
   const ownTags = tags.filter((tag) => customer.tagIds.includes(tag.id));
 
-  const description = [customer.phone, customer.email, agentName].filter(Boolean).join(' · ');
+  const description = [customer.phone, customer.email, assignee].filter(Boolean).join(' · ');
 
   const toggleTag = (tagId: string) => {
     const tagIds = customer.tagIds.includes(tagId)
@@ -258,7 +259,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
                   }
                 >
                   <option value="">Unassigned</option>
-                  {agents.options.map((agent) => (
+                  {agents.map((agent) => (
                     <option key={agent.value} value={agent.value}>
                       {agent.label}
                     </option>
@@ -268,7 +269,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
             ) : (
               <>
                 <span className="text-sm font-medium text-fg-primary">Assigned agent</span>
-                <span className="text-sm text-fg">{agentName ?? 'Unassigned'}</span>
+                <span className="text-sm text-fg">{assignee || 'Unassigned'}</span>
               </>
             )}
           </div>
@@ -535,7 +536,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
         open={editing}
         customer={customer}
         tags={tags}
-        agents={agents.options}
+        agents={agents}
         onClose={() => setEditing(false)}
         onSave={async (values) => {
           await updateCustomer(customer.id, values);

@@ -14,7 +14,7 @@ import { SearchField } from '@/components/search-field';
 import { useTableState, type Sorting } from '@/components/use-table-state';
 import { useAppStore } from '@/core/store';
 import { usePermissions } from '@/core/use-permissions';
-import { useAgentDirectory } from '@/features/customers/agent-directory';
+import { agentName, useAgentDirectory } from '@/features/customers/agent-directory';
 import { customerColumns, SORTABLE_COLUMNS } from '@/features/customers/columns';
 import { CustomerForm } from '@/features/customers/customer-form';
 import { listName } from '@/features/customers/mappers';
@@ -62,6 +62,7 @@ export default function CustomerListScreen() {
   const updateCustomer = useAppStore((state) => state.updateCustomer);
   const archiveCustomers = useAppStore((state) => state.archiveCustomers);
   const restoreCustomers = useAppStore((state) => state.restoreCustomers);
+  const members = useAppStore((state) => state.members);
   const agents = useAgentDirectory();
 
   // The address, read once per change into the store's filter record.
@@ -129,8 +130,13 @@ export default function CustomerListScreen() {
 
   const tagsById = useMemo(() => new Map(tags.map((tag) => [tag.id, tag])), [tags]);
   const columns = useMemo(
-    () => customerColumns({ tagsById, agentName: agents.nameOf, openCustomer }),
-    [tagsById, agents.nameOf, openCustomer],
+    () =>
+      customerColumns({
+        tagsById,
+        agentName: (membershipId) => agentName(members, membershipId, 'Unassigned'),
+        openCustomer,
+      }),
+    [tagsById, members, openCustomer],
   );
 
   const rowActions: RowAction<Customer>[] = [{ label: 'Open profile', onSelect: openCustomer }];
@@ -271,7 +277,7 @@ export default function CustomerListScreen() {
           <FilterSelect
             label="Agent"
             value={agentId}
-            options={agents.options}
+            options={agents}
             onChange={(value) => table.setFilter(PARAM.agent, value)}
           />
           <label className="flex h-control cursor-pointer items-center gap-2 self-end text-sm text-fg">
@@ -330,7 +336,7 @@ export default function CustomerListScreen() {
         open={formFor !== null}
         customer={formFor?.customer}
         tags={tags}
-        agents={agents.options}
+        agents={agents}
         onClose={() => setFormFor(null)}
         onSave={async (values) => {
           const editing = formFor?.customer;

@@ -114,9 +114,9 @@ function activity(customerId: string, title: string, body: string, now: string) 
 }
 
 // ---- Local audit entries -----------------------------------------------------------------
-// The audit slice's own `appendAuditEvent` is not on this branch yet. This function is the one
-// place customer actions record a local entry; when the audit slice ships, its body becomes
-// `get().appendAuditEvent(action, entityType, entityId, entityLabel, summary, …, severity)`.
+// Stand-in: the audit slice's `appendAuditEvent(entry)` is not on this branch yet. The one call
+// below (in `audit`) becomes `get().appendAuditEvent(entry)` with the same entry when it is,
+// and this function goes.
 let localAuditCounter = 0;
 
 interface LocalAuditEntry {
