@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "db/migrations.hpp"
+#include "domains/audit/routes.hpp"
 #include "domains/auth/routes.hpp"
 #include "domains/roles/routes.hpp"
 #include "domains/team/routes.hpp"
@@ -47,13 +48,21 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
   {
     auto db = app_->db.acquire();
     db::migrate(*db);
-    if (app_->config.seed == "demo") demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now());
+    if (app_->config.seed == "demo")
+      demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now());
   }
 
   for (const char* origin : built_in_origins) app_->cors.allow(origin);
   for (const auto& origin : app_->config.allowed_origins) app_->cors.allow(origin);
 
   server_.set_payload_max_length(1024 * 1024);
+  // Small JSON answers: without TCP_NODELAY each one waits on a delayed ACK (~40 ms).
+  server_.set_tcp_nodelay(true);
+  // A worker serves one keep-alive connection at a time, so a few browser tabs (six
+  // connections each) plus a launcher must not exhaust the pool; the threads mostly wait.
+  // The server takes ownership of the queue it is handed.
+  server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  server_.set_keep_alive_max_count(100);
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     // A request without Content-Length or Transfer-Encoding has an empty body (RFC 9112
     // 6.3), but this HTTP library would wait for the peer to close the connection; `curl -X
@@ -71,9 +80,14 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
   http::install_error_handling(server_);
 
   router_ = std::make_unique<http::router>(server_, *app_);
+  // For scripts and launchers that wait until the service answers.
+  router_->get("/api/v1/health", http::open_to_all(), [](http::context& ctx) {
+    ctx.send({{"status", "ok"}});
+  });
   accounts::register_routes(*router_);
   team::register_routes(*router_);
   roles::register_routes(*router_);
+  audit::register_routes(*router_);
 
   if (!app_->config.ui_dir.empty()) serve_ui(app_->config.ui_dir);
 }
@@ -128,8 +142,11 @@ std::string service::origin() const {
   const auto& host = app_->config.bind;
   const bool any = host == "0.0.0.0" || host == "::" || host.empty();
   const bool v6 = host.find(':') != std::string::npos;
-  return "http://" + (any ? std::string("127.0.0.1") : v6 ? "[" + host + "]" : host) + ":" +
-         std::to_string(port_);
+  return "http://" +
+         (any  ? std::string("127.0.0.1")
+          : v6 ? "[" + host + "]"
+               : host) +
+         ":" + std::to_string(port_);
 }
 
 bool service::run() {

@@ -37,7 +37,8 @@ std::optional<std::string> read_positive(const env_lookup& env, const std::strin
   auto text = env(name);
   if (!text || text->empty()) return std::nullopt;
   auto value = to_integer(*text);
-  if (!value || *value <= 0) return name + " must be a positive whole number, not \"" + *text + "\"";
+  if (!value || *value <= 0)
+    return name + " must be a positive whole number, not \"" + *text + "\"";
   target = *value;
   return std::nullopt;
 }
@@ -111,7 +112,8 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
   }
   s.login_max_failures = static_cast<int>(std::min<std::int64_t>(failures, 1'000'000));
   if (auto password = env("CORVEL_DEMO_PASSWORD"); password && !password->empty()) {
-    if (password->size() < 8) return fail(std::string("CORVEL_DEMO_PASSWORD must be at least 8 characters"));
+    if (password->size() < 8)
+      return fail(std::string("CORVEL_DEMO_PASSWORD must be at least 8 characters"));
     s.demo_password = *password;
   }
   return s;

@@ -21,12 +21,12 @@ struct settings {
   std::vector<std::string> allowed_origins;
 
   // Environment
-  std::int64_t access_token_ttl = 15 * 60;             // CORVEL_ACCESS_TOKEN_TTL_SECONDS
-  std::int64_t remembered_refresh_ttl = 30 * 86400;    // CORVEL_REFRESH_TTL_SECONDS
-  std::int64_t session_refresh_ttl = 12 * 3600;        // CORVEL_SESSION_REFRESH_TTL_SECONDS
-  int login_max_failures = 5;                          // CORVEL_LOGIN_MAX_FAILURES
-  std::int64_t login_failure_window = 15 * 60;         // CORVEL_LOGIN_FAILURE_WINDOW_SECONDS
-  std::string demo_password = "karibu-demo-2026";      // CORVEL_DEMO_PASSWORD
+  std::int64_t access_token_ttl = 15 * 60;           // CORVEL_ACCESS_TOKEN_TTL_SECONDS
+  std::int64_t remembered_refresh_ttl = 30 * 86400;  // CORVEL_REFRESH_TTL_SECONDS
+  std::int64_t session_refresh_ttl = 12 * 3600;      // CORVEL_SESSION_REFRESH_TTL_SECONDS
+  int login_max_failures = 5;                        // CORVEL_LOGIN_MAX_FAILURES
+  std::int64_t login_failure_window = 15 * 60;       // CORVEL_LOGIN_FAILURE_WINDOW_SECONDS
+  std::string demo_password = "karibu-demo-2026";    // CORVEL_DEMO_PASSWORD
 
   // Not a setting: tests lower it because they hash many passwords.
   auth::hash_cost password_cost = auth::hash_cost::interactive;

@@ -40,7 +40,8 @@ std::vector<std::string> role_permissions(db::connection& db, const std::string&
 
 result<caller, http::problem> authenticate(db::connection& db, std::string_view bearer,
                                            std::int64_t now) {
-  if (bearer.empty()) return fail(http::problem{401, "Not authenticated", {{"WWW-Authenticate", "Bearer"}}});
+  if (bearer.empty())
+    return fail(http::problem{401, "Not authenticated", {{"WWW-Authenticate", "Bearer"}}});
   auto st = db.prepare(R"sql(
     SELECT t.expires_at, s.id, s.revoked_at, m.id, m.status, o.id, o.name, o.slug,
            u.id, u.email, u.first_name, u.last_name, u.display_name, r.id, r.name, r.role_type

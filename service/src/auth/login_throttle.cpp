@@ -21,7 +21,7 @@ std::optional<std::int64_t> login_throttle::blocked_for(const std::string& email
   return std::max<std::int64_t>(1, it->second[index] + window_ - now);
 }
 
-void login_throttle::record_failure(const std::string& email, std::int64_t now) {
+bool login_throttle::record_failure(const std::string& email, std::int64_t now) {
   std::lock_guard lock(mutex_);
   if (failures_.size() >= max_tracked_addresses && !failures_.contains(email)) {
     for (auto it = failures_.begin(); it != failures_.end();) {
@@ -33,6 +33,7 @@ void login_throttle::record_failure(const std::string& email, std::int64_t now) 
   auto& times = failures_[email];
   forget_old(times, now);
   times.push_back(now);
+  return static_cast<int>(times.size()) == max_failures_;
 }
 
 void login_throttle::record_success(const std::string& email) {

@@ -17,7 +17,8 @@ class login_throttle {
 
   // Seconds until the address may try again, or nothing when it may try now.
   std::optional<std::int64_t> blocked_for(const std::string& email, std::int64_t now);
-  void record_failure(const std::string& email, std::int64_t now);
+  // Returns true when this failure is the one that locks the address.
+  bool record_failure(const std::string& email, std::int64_t now);
   void record_success(const std::string& email);
 
  private:

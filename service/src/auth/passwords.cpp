@@ -38,16 +38,19 @@ bool verify_password(std::string_view encoded_hash, std::string_view password) {
 }
 
 void verify_against_dummy(std::string_view password, hash_cost cost) {
-  static std::once_flag once;
-  static std::string dummy[2];
-  std::call_once(once, [] {
+  // One dummy per cost, made on first use from a random secret nobody knows.
+  struct dummy {
+    std::once_flag once;
+    std::string hash;
+  };
+  static dummy dummies[2];
+  auto& d = dummies[cost == hash_cost::minimum ? 1 : 0];
+  std::call_once(d.once, [&] {
     std::array<unsigned char, 16> random{};
     randombytes_buf(random.data(), random.size());
-    const std::string secret(random.begin(), random.end());
-    dummy[0] = hash_password(secret, hash_cost::interactive);
-    dummy[1] = hash_password(secret, hash_cost::minimum);
+    d.hash = hash_password(std::string(random.begin(), random.end()), cost);
   });
-  static_cast<void>(verify_password(dummy[cost == hash_cost::minimum ? 1 : 0], password));
+  static_cast<void>(verify_password(d.hash, password));
 }
 
 }  // namespace corvel::auth

@@ -120,8 +120,7 @@ constexpr std::array<system_role, 5> roles{{
      "Runs day-to-day operations: the inbox, customers, orders, catalogue, campaigns and the "
      "team's work.",
      false},
-    {"agent", "Agent",
-     "Works the shared inbox, customers, orders, tickets and tasks.", true},
+    {"agent", "Agent", "Works the shared inbox, customers, orders, tickets and tasks.", true},
     {"viewer", "Viewer", "Read-only access to the workspace's records and reports.", false},
 }};
 
@@ -131,9 +130,11 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 
 // Keys outside the owner's reach for anyone else: changing the security posture and
 // deleting roles, so that no administrator can lock the owner out.
-constexpr std::array<std::string_view, 3> owner_only{
-    "settings.manage_security", "roles.delete", "roles.manage"};
+constexpr std::array<std::string_view, 3> owner_only{"settings.manage_security", "roles.delete",
+                                                     "roles.manage"};
 
+// One line per area reads better than one key per line.
+// clang-format off
 constexpr std::array<std::string_view, 67> manager_keys{
     "dashboard.view", "dashboard.view_team_metrics",
     "inbox.view", "inbox.reply", "inbox.assign", "inbox.resolve", "inbox.create_ticket",
@@ -176,6 +177,7 @@ constexpr std::array<std::string_view, 36> agent_keys{
     "analytics.view",
     "integrations.read_health",
 };
+// clang-format on
 
 }  // namespace
 

@@ -96,6 +96,30 @@ CREATE TABLE seed_runs (
   applied_at TEXT NOT NULL
 );
 )sql"},
+    migration{2, "audit trail", R"sql(
+-- Written in the same transaction as the change it records; never changed afterwards.
+CREATE TABLE audit_events (
+  id                 TEXT PRIMARY KEY,
+  organization_id    TEXT NOT NULL REFERENCES organizations(id),
+  actor_id           TEXT,            -- the acting user; null for the service itself
+  actor_display_name TEXT NOT NULL,
+  action             TEXT NOT NULL,   -- dotted, e.g. team_member.suspended
+  entity_type        TEXT NOT NULL,   -- snake case, e.g. team_member
+  entity_id          TEXT NOT NULL,
+  entity_label       TEXT NOT NULL DEFAULT '',
+  summary            TEXT NOT NULL,
+  changes            TEXT NOT NULL DEFAULT '[]',  -- JSON [{field, before, after}]
+  metadata           TEXT NOT NULL DEFAULT '{}',  -- JSON object
+  severity           TEXT NOT NULL CHECK (severity IN ('info', 'warning', 'critical')),
+  created_at         TEXT NOT NULL    -- ISO-8601 with milliseconds
+);
+CREATE INDEX audit_events_newest ON audit_events(organization_id, created_at DESC);
+
+CREATE TRIGGER audit_events_no_update BEFORE UPDATE ON audit_events
+BEGIN SELECT RAISE(ABORT, 'audit events are append-only'); END;
+CREATE TRIGGER audit_events_no_delete BEFORE DELETE ON audit_events
+BEGIN SELECT RAISE(ABORT, 'audit events are append-only'); END;
+)sql"},
 };
 
 }  // namespace

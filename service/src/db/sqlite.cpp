@@ -127,8 +127,8 @@ statement connection::prepare(std::string_view sql) {
   }
   // The same query is already open further up the stack: give this caller its own.
   statement_handle own;
-  if (sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), own.out(),
-                         nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), own.out(), nullptr) !=
+      SQLITE_OK)
     throw_error("prepare");
   sqlite3_stmt* raw = own.get();
   return statement(*this, raw, nullptr, std::move(own));

@@ -55,11 +55,15 @@ class statement {
     return *this;
   }
   statement& bind(int index, std::string_view value);
-  statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  statement& bind(int index, const std::string& value) {
+    return bind(index, std::string_view(value));
+  }
   statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   statement& bind(int index, std::int64_t value);
   statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-  statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+  statement& bind(int index, bool value) {
+    return bind(index, static_cast<std::int64_t>(value ? 1 : 0));
+  }
   statement& bind(int index, double value);
   statement& bind(int index, std::nullptr_t);
   statement& bind(int index, const std::optional<std::string>& value);
@@ -81,7 +85,7 @@ class statement {
 
   connection* owner_;
   sqlite3_stmt* raw_;
-  bool* busy_flag_;          // the cache entry's in-use flag, or null when owned
+  bool* busy_flag_;         // the cache entry's in-use flag, or null when owned
   statement_handle owned_;  // set when the statement is not from the cache
 };
 

@@ -14,8 +14,8 @@ std::int64_t read_number(const httplib::Request& req, const char* name, std::int
   std::int64_t value = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || ptr != text.data() + text.size() || value < low || value > high)
-    throw invalid_field(name, "must be a whole number from " + std::to_string(low) + " to " +
-                                  std::to_string(high));
+    throw invalid_field(
+        name, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
   return value;
 }
 
@@ -40,9 +40,10 @@ nlohmann::json paged(nlohmann::json items, std::int64_t total, const page_reques
 
 nlohmann::json cursor_page(nlohmann::json items, bool has_more,
                            const std::optional<std::string>& next_cursor) {
-  return {{"items", std::move(items)},
-          {"has_more", has_more},
-          {"next_cursor", has_more && next_cursor ? nlohmann::json(*next_cursor) : nlohmann::json()}};
+  return {
+      {"items", std::move(items)},
+      {"has_more", has_more},
+      {"next_cursor", has_more && next_cursor ? nlohmann::json(*next_cursor) : nlohmann::json()}};
 }
 
 }  // namespace corvel::http

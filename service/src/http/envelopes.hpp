@@ -10,7 +10,7 @@
 namespace corvel::http {
 
 struct page_request {
-  std::int64_t page = 1;       // counts from 1
+  std::int64_t page = 1;  // counts from 1
   std::int64_t page_size = 20;
   [[nodiscard]] std::int64_t offset() const { return (page - 1) * page_size; }
 };

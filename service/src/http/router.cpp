@@ -64,8 +64,7 @@ router& router::del(const std::string& path, guard access, handler h) {
   return add("DELETE", path, std::move(access), std::move(h));
 }
 
-router& router::add(const std::string& method, const std::string& path, guard access,
-                    handler h) {
+router& router::add(const std::string& method, const std::string& path, guard access, handler h) {
   auto names = std::make_shared<std::vector<std::string>>();
   const std::string pattern = to_pattern(path, *names);
   routes_.push_back({method, path, access});
@@ -100,11 +99,16 @@ router& router::add(const std::string& method, const std::string& path, guard ac
     }
   };
 
-  if (method == "GET") server_.Get(pattern, run);
-  else if (method == "POST") server_.Post(pattern, run);
-  else if (method == "PUT") server_.Put(pattern, run);
-  else if (method == "PATCH") server_.Patch(pattern, run);
-  else if (method == "DELETE") server_.Delete(pattern, run);
+  if (method == "GET")
+    server_.Get(pattern, run);
+  else if (method == "POST")
+    server_.Post(pattern, run);
+  else if (method == "PUT")
+    server_.Put(pattern, run);
+  else if (method == "PATCH")
+    server_.Patch(pattern, run);
+  else if (method == "DELETE")
+    server_.Delete(pattern, run);
   return *this;
 }
 
@@ -125,15 +129,15 @@ void install_error_handling(httplib::Server& server) {
   using R = httplib::Server::HandlerResponse;
   server.set_error_handler(httplib::Server::HandlerWithResponse(
       [](const httplib::Request&, httplib::Response& res) -> R {
-    if (!res.body.empty()) return R::Unhandled;
-    const char* text = res.status == 404   ? "Not found"
-                       : res.status == 405 ? "Method not allowed"
-                       : res.status == 413 ? "Request body too large"
-                       : res.status == 400 ? "Bad request"
-                                           : "Request failed";
-    send_json(res, res.status, nlohmann::json{{"detail", text}});
-    return R::Handled;
-  }));
+        if (!res.body.empty()) return R::Unhandled;
+        const char* text = res.status == 404   ? "Not found"
+                           : res.status == 405 ? "Method not allowed"
+                           : res.status == 413 ? "Request body too large"
+                           : res.status == 400 ? "Bad request"
+                                               : "Request failed";
+        send_json(res, res.status, nlohmann::json{{"detail", text}});
+        return R::Handled;
+      }));
 }
 
 }  // namespace corvel::http

@@ -30,6 +30,7 @@ struct part {
 const std::vector<part>& parts() {
   static const std::vector<part> all{
       {"organization", seed_organization},
+      {"audit-history", seed_audit_history},
   };
   return all;
 }
@@ -47,7 +48,8 @@ void load_context(demo_context& ctx) {
     st.bind_all(demo_slug);
     if (st.step()) ctx.organization_id = st.text(0);
   }
-  auto roles = ctx.db.prepare("SELECT role_type, id FROM roles WHERE organization_id = ?1 AND is_system = 1");
+  auto roles = ctx.db.prepare(
+      "SELECT role_type, id FROM roles WHERE organization_id = ?1 AND is_system = 1");
   roles.bind_all(ctx.organization_id);
   while (roles.step()) ctx.role_ids[roles.text(0)] = roles.text(1);
   auto members = ctx.db.prepare(
@@ -89,7 +91,8 @@ bool seed_demo(db::connection& db, const settings& config, std::int64_t now) {
   for (const auto& p : parts()) {
     if (part_done(db, p.name)) continue;
     db::transaction tx(db);
-    demo_context ctx{db, config, now, std::mt19937_64(demo_seed ^ fnv1a(p.name)), {}, {}, {}, {}};
+    demo_context ctx{db, tx, config, now, std::mt19937_64(demo_seed ^ fnv1a(p.name)),
+                     {}, {}, {},     {}};
     load_context(ctx);
     if (std::string_view(p.name) == "organization" && !ctx.organization_id.empty()) {
       std::cerr << "corvel-crm-service: the slug " << demo_slug

@@ -32,6 +32,7 @@ const std::vector<demo_member>& demo_members();
 // its own.
 struct demo_context {
   db::connection& db;
+  db::transaction& tx;  // the part's transaction, for audit events
   const settings& config;
   std::int64_t now;
   std::mt19937_64 rng;
@@ -52,5 +53,6 @@ bool seed_demo(db::connection& db, const settings& config, std::int64_t now);
 
 // The parts, in order. Each later domain adds one function here.
 void seed_organization(demo_context& ctx);
+void seed_audit_history(demo_context& ctx);
 
 }  // namespace corvel::seed

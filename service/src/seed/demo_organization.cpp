@@ -13,7 +13,8 @@ void seed_organization(demo_context& ctx) {
   ctx.role_ids = roles::create_system_roles(ctx.db, ctx.organization_id, ctx.days_ago(545),
                                             [&] { return ctx.new_id(); });
   // Everyone shares the demo password, so it is hashed once.
-  const auto password_hash = auth::hash_password(ctx.config.demo_password, ctx.config.password_cost);
+  const auto password_hash =
+      auth::hash_password(ctx.config.demo_password, ctx.config.password_cost);
   for (const auto& m : demo_members()) {
     const auto user_id = ctx.new_id();
     const auto membership_id = ctx.new_id();

@@ -15,6 +15,12 @@ class clock {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() +
            offset_.load(std::memory_order_relaxed);
   }
+  // Milliseconds since 1970 (UTC), for records that are ordered by time.
+  [[nodiscard]] std::int64_t now_ms() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() +
+           offset_.load(std::memory_order_relaxed) * 1000;
+  }
   void advance(std::int64_t seconds) { offset_.fetch_add(seconds, std::memory_order_relaxed); }
 
  private:
@@ -23,5 +29,7 @@ class clock {
 
 // ISO-8601 text in UTC, e.g. 2026-03-02T08:15:00Z.
 std::string iso_time(std::int64_t seconds_since_epoch);
+// The same with milliseconds, e.g. 2026-03-02T08:15:00.042Z.
+std::string iso_time_ms(std::int64_t ms_since_epoch);
 
 }  // namespace corvel

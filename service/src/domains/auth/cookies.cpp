@@ -7,8 +7,8 @@ namespace corvel::accounts {
 std::string refresh_cookie(std::string_view token, std::optional<std::int64_t> max_age,
                            std::string_view same_site) {
   std::string out = std::string(refresh_cookie_name) + "=" + std::string(token) +
-                    "; Path=" + std::string(refresh_cookie_path) + "; HttpOnly; SameSite=" +
-                    std::string(same_site);
+                    "; Path=" + std::string(refresh_cookie_path) +
+                    "; HttpOnly; SameSite=" + std::string(same_site);
   if (max_age) out += "; Max-Age=" + std::to_string(*max_age);
   return out;
 }

@@ -10,7 +10,8 @@ std::string required_name(const http::body& body, const char* field, std::size_t
   auto value = text::trim(body.text(field));
   if (value.empty()) throw http::invalid_field(field, "is required");
   if (text::length(value) > max_length)
-    throw http::invalid_field(field, "must be at most " + std::to_string(max_length) + " characters");
+    throw http::invalid_field(field,
+                              "must be at most " + std::to_string(max_length) + " characters");
   return value;
 }
 
@@ -27,8 +28,10 @@ registration read_registration(const http::body& body) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
       throw http::invalid_field("organization_slug",
                                 "may only contain lowercase letters, numbers, and hyphens");
-  if (slug.size() < 3) throw http::invalid_field("organization_slug", "must be at least 3 characters");
-  if (slug.size() > 48) throw http::invalid_field("organization_slug", "must be at most 48 characters");
+  if (slug.size() < 3)
+    throw http::invalid_field("organization_slug", "must be at least 3 characters");
+  if (slug.size() > 48)
+    throw http::invalid_field("organization_slug", "must be at most 48 characters");
   if (slug.front() == '-' || slug.back() == '-')
     throw http::invalid_field("organization_slug", "must not start or end with a hyphen");
 
@@ -42,7 +45,8 @@ registration read_registration(const http::body& body) {
 
   r.password = body.text("password");
   if (r.password.empty()) throw http::invalid_field("password", "is required");
-  if (text::length(r.password) < 8) throw http::invalid_field("password", "must be at least 8 characters");
+  if (text::length(r.password) < 8)
+    throw http::invalid_field("password", "must be at least 8 characters");
   // Hashing cost grows with the input; nobody types more than this.
   if (r.password.size() > 1024) throw http::invalid_field("password", "must be at most 1024 bytes");
   return r;

@@ -48,10 +48,10 @@ bool email_taken(db::connection& db, const std::string& email) {
 }
 
 std::optional<account> find_account(db::connection& db, const std::string& email) {
-  auto st = db.prepare("SELECT id, password_hash FROM users WHERE email = ?1");
+  auto st = db.prepare("SELECT id, password_hash, display_name FROM users WHERE email = ?1");
   st.bind_all(email);
   if (!st.step()) return std::nullopt;
-  return account{st.text(0), st.optional_text(1)};
+  return account{st.text(0), st.optional_text(1), st.text(2)};
 }
 
 std::vector<membership> memberships_of(db::connection& db, const std::string& user_id) {
@@ -104,10 +104,12 @@ issued start_sign_in(db::connection& db, const std::string& membership_id,
 
 std::optional<refresh_lookup> find_refresh_token(db::connection& db, const std::string& token) {
   auto st = db.prepare(R"sql(
-    SELECT s.id, s.user_id, m.status, s.remember_me, s.revoked_at, t.rotated_at, t.expires_at
+    SELECT s.id, s.user_id, m.status, s.remember_me, s.revoked_at, t.rotated_at, t.expires_at,
+           u.display_name, m.id, m.organization_id
     FROM refresh_tokens t
     JOIN sign_ins s ON s.id = t.sign_in_id
     JOIN memberships m ON m.id = s.membership_id
+    JOIN users u ON u.id = s.user_id
     WHERE t.token_hash = ?1)sql");
   st.bind_all(auth::token_hash(token));
   if (!st.step()) return std::nullopt;
@@ -119,12 +121,16 @@ std::optional<refresh_lookup> find_refresh_token(db::connection& db, const std::
   r.revoked = !st.is_null(4);
   r.rotated = !st.is_null(5);
   r.expires_at = st.integer(6);
+  r.display_name = st.text(7);
+  r.membership_id = st.text(8);
+  r.organization_id = st.text(9);
   return r;
 }
 
 issued rotate(db::connection& db, const std::string& old_token, const refresh_lookup& found,
               std::int64_t now, const token_lifetimes& lifetimes) {
-  db.prepare("UPDATE refresh_tokens SET rotated_at = ?2 WHERE token_hash = ?1 AND rotated_at IS NULL")
+  db.prepare(
+        "UPDATE refresh_tokens SET rotated_at = ?2 WHERE token_hash = ?1 AND rotated_at IS NULL")
       .bind_all(auth::token_hash(old_token), now)
       .run();
   if (db.changes() != 1) throw db::error(SQLITE_BUSY, "refresh token rotated concurrently");
@@ -133,11 +139,15 @@ issued rotate(db::connection& db, const std::string& old_token, const refresh_lo
 
 std::optional<sign_in_ref> sign_in_of_access_token(db::connection& db, const std::string& token) {
   auto st = db.prepare(R"sql(
-    SELECT s.id, s.user_id, s.revoked_at FROM access_tokens t
-    JOIN sign_ins s ON s.id = t.sign_in_id WHERE t.token_hash = ?1)sql");
+    SELECT s.id, s.user_id, s.revoked_at, u.display_name, m.id, m.organization_id
+    FROM access_tokens t
+    JOIN sign_ins s ON s.id = t.sign_in_id
+    JOIN memberships m ON m.id = s.membership_id
+    JOIN users u ON u.id = s.user_id
+    WHERE t.token_hash = ?1)sql");
   st.bind_all(auth::token_hash(token));
   if (!st.step()) return std::nullopt;
-  return sign_in_ref{st.text(0), st.text(1), !st.is_null(2)};
+  return sign_in_ref{st.text(0), st.text(1), !st.is_null(2), st.text(3), st.text(4), st.text(5)};
 }
 
 void revoke_sign_in(db::connection& db, const std::string& sign_in_id, const std::string& reason,
@@ -159,7 +169,8 @@ std::int64_t revoke_all_sign_ins(db::connection& db, const std::string& user_id,
       .run();
   const auto count = db.changes();
   db.prepare(
-        "DELETE FROM access_tokens WHERE sign_in_id IN (SELECT id FROM sign_ins WHERE user_id = ?1)")
+        "DELETE FROM access_tokens WHERE sign_in_id IN (SELECT id FROM sign_ins WHERE user_id = "
+        "?1)")
       .bind_all(user_id)
       .run();
   return count;

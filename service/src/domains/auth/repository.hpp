@@ -12,6 +12,7 @@ namespace corvel::accounts {
 struct account {
   std::string id;
   std::optional<std::string> password_hash;
+  std::string display_name;
 };
 
 struct membership {
@@ -59,10 +60,13 @@ issued start_sign_in(db::connection& db, const std::string& membership_id,
 struct refresh_lookup {
   std::string sign_in_id;
   std::string user_id;
+  std::string display_name;
+  std::string membership_id;
+  std::string organization_id;
   std::string membership_status;
   bool remember_me = false;
-  bool revoked = false;           // the sign-in was ended
-  bool rotated = false;           // this token was already exchanged once
+  bool revoked = false;  // the sign-in was ended
+  bool rotated = false;  // this token was already exchanged once
   std::int64_t expires_at = 0;
 };
 std::optional<refresh_lookup> find_refresh_token(db::connection& db, const std::string& token);
@@ -76,6 +80,9 @@ struct sign_in_ref {
   std::string id;
   std::string user_id;
   bool revoked = false;
+  std::string display_name;
+  std::string membership_id;
+  std::string organization_id;
 };
 std::optional<sign_in_ref> sign_in_of_access_token(db::connection& db, const std::string& token);
 

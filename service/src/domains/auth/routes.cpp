@@ -3,6 +3,7 @@
 #include "app.hpp"
 #include "auth/authenticate.hpp"
 #include "auth/passwords.hpp"
+#include "domains/audit/audit.hpp"
 #include "domains/auth/cookies.hpp"
 #include "domains/auth/registration.hpp"
 #include "domains/auth/repository.hpp"
@@ -67,11 +68,11 @@ void login(http::context& ctx) {
   const auto now = a.clock.now();
   if (auto wait = a.throttle.blocked_for(email, now)) {
     const auto minutes = (*wait + 59) / 60;
-    throw http::api_error(http::problem{
-        429,
-        "Too many failed sign-in attempts. Try again in " + std::to_string(minutes) +
-            (minutes == 1 ? " minute." : " minutes."),
-        {{"Retry-After", std::to_string(*wait)}}});
+    throw http::api_error(http::problem{429,
+                                        "Too many failed sign-in attempts. Try again in " +
+                                            std::to_string(minutes) +
+                                            (minutes == 1 ? " minute." : " minutes."),
+                                        {{"Retry-After", std::to_string(*wait)}}});
   }
 
   std::optional<account> found;
@@ -89,7 +90,25 @@ void login(http::context& ctx) {
     auth::verify_against_dummy(password, a.config.password_cost);
   }
   if (!verified) {
-    a.throttle.record_failure(email, now);
+    if (a.throttle.record_failure(email, now) && found) {
+      // Someone is guessing a real account's password: tell its organizations.
+      auto db = a.db.acquire();
+      db::transaction tx(*db);
+      for (const auto& m : memberships)
+        audit::record(tx, a.clock.now_ms(),
+                      {.organization_id = m.organization_id,
+                       .by = {},
+                       .action = "auth.sign_in_locked",
+                       .entity_type = "team_member",
+                       .entity_id = m.id,
+                       .entity_label = found->display_name,
+                       .summary = "Sign-in for " + found->display_name + " was locked after " +
+                                  std::to_string(a.config.login_max_failures) + " failed attempts.",
+                       .metadata = {{"failed_attempts", a.config.login_max_failures},
+                                    {"window_seconds", a.config.login_failure_window}},
+                       .level = audit::severity::warning});
+      tx.commit();
+    }
     throw http::unauthorized("Invalid credentials");
   }
   a.throttle.record_success(email);
@@ -100,7 +119,20 @@ void login(http::context& ctx) {
 
   auto db = a.db.acquire();
   db::transaction tx(*db);
-  const auto tokens = start_sign_in(*db, chosen.id, found->id, remember_me, now, lifetimes(a, remember_me));
+  const auto tokens =
+      start_sign_in(*db, chosen.id, found->id, remember_me, now, lifetimes(a, remember_me));
+  const auto origin = ctx.req.get_header_value("Origin");
+  audit::record(
+      tx, a.clock.now_ms(),
+      {.organization_id = chosen.organization_id,
+       .by = {found->id, found->display_name},
+       .action = "auth.signed_in",
+       .entity_type = "team_member",
+       .entity_id = chosen.id,
+       .entity_label = found->display_name,
+       .summary = found->display_name + " signed in.",
+       .metadata = {{"remember_me", remember_me},
+                    {"origin", origin.empty() ? nlohmann::json() : nlohmann::json(origin)}}});
   tx.commit();
   set_refresh_cookie(ctx, tokens, remember_me);
   ctx.send(token_json(tokens));
@@ -125,6 +157,17 @@ void refresh(http::context& ctx) {
     // Someone holds a copy of an exchanged token: end the whole sign-in, the real holder
     // included, rather than guess which of the two is legitimate.
     revoke_sign_in(*db, found->sign_in_id, "refresh_token_reused", now);
+    audit::record(tx, a.clock.now_ms(),
+                  {.organization_id = found->organization_id,
+                   .by = {},
+                   .action = "auth.refresh_token_reused",
+                   .entity_type = "team_member",
+                   .entity_id = found->membership_id,
+                   .entity_label = found->display_name,
+                   .summary = "A refresh token of " + found->display_name +
+                              " was presented twice; that sign-in was ended.",
+                   .metadata = {{"sign_in_id", found->sign_in_id}},
+                   .level = audit::severity::critical});
     tx.commit();
     throw refuse("Refresh token reuse detected; this sign-in has been revoked");
   }
@@ -149,7 +192,8 @@ std::optional<sign_in_ref> identify_sign_in(http::context& ctx, db::connection& 
   const auto cookie = read_cookie(ctx.req, refresh_cookie_name);
   if (!cookie.empty()) {
     if (auto r = find_refresh_token(db, cookie); r && !r->revoked)
-      return sign_in_ref{r->sign_in_id, r->user_id, false};
+      return sign_in_ref{r->sign_in_id,   r->user_id,       false,
+                         r->display_name, r->membership_id, r->organization_id};
   }
   return std::nullopt;
 }
@@ -162,11 +206,22 @@ void logout(http::context& ctx, bool everywhere) {
   clear_refresh_cookie(ctx);
   if (!sign_in) throw http::unauthorized("Not authenticated");
   const auto now = a.clock.now();
+  audit::event e{.organization_id = sign_in->organization_id,
+                 .by = {sign_in->user_id, sign_in->display_name},
+                 .action = "auth.signed_out",
+                 .entity_type = "team_member",
+                 .entity_id = sign_in->membership_id,
+                 .entity_label = sign_in->display_name,
+                 .summary = sign_in->display_name + " signed out."};
   if (everywhere) {
-    revoke_all_sign_ins(*db, sign_in->user_id, "signed_out_everywhere", now);
+    const auto ended = revoke_all_sign_ins(*db, sign_in->user_id, "signed_out_everywhere", now);
+    e.action = "auth.signed_out_everywhere";
+    e.summary = sign_in->display_name + " signed out on every device.";
+    e.metadata = {{"sign_ins_ended", ended}};
   } else {
     revoke_sign_in(*db, sign_in->id, "signed_out", now);
   }
+  audit::record(tx, a.clock.now_ms(), e);
   tx.commit();
   ctx.no_content();
 }
@@ -206,13 +261,26 @@ void register_organization(http::context& ctx) {
   const auto organization_id = ids::random_id();
   const auto user_id = ids::random_id();
   const auto membership_id = ids::random_id();
-  insert_organization(*db, organization_id, input.organization_name, input.organization_slug, stamp);
+  insert_organization(*db, organization_id, input.organization_name, input.organization_slug,
+                      stamp);
   const auto role_ids = roles::create_system_roles(*db, organization_id, stamp, ids::random_id);
   insert_user(*db, user_id, input.email, input.first_name, input.last_name, password_hash, stamp);
-  insert_membership(*db, membership_id, organization_id, user_id, role_ids.at("owner"), "active", stamp);
+  insert_membership(*db, membership_id, organization_id, user_id, role_ids.at("owner"), "active",
+                    stamp);
   // The new owner stays signed in on this device, as with "Keep me signed in".
   const auto tokens = start_sign_in(*db, membership_id, user_id, true, now, lifetimes(a, true));
   const auto permissions = auth::role_permissions(*db, role_ids.at("owner"));
+  const auto owner_name = text::trim(input.first_name + " " + input.last_name);
+  audit::record(
+      tx, a.clock.now_ms(),
+      {.organization_id = organization_id,
+       .by = {user_id, owner_name},
+       .action = "organization.created",
+       .entity_type = "organization_settings",
+       .entity_id = organization_id,
+       .entity_label = input.organization_name,
+       .summary = owner_name + " created the workspace " + input.organization_name + ".",
+       .metadata = {{"organization_slug", input.organization_slug}, {"owner_email", input.email}}});
   tx.commit();
 
   set_refresh_cookie(ctx, tokens, true);

@@ -28,7 +28,8 @@ void register_routes(http::router& r) {
   r.get("/api/v1/team", http::needs("team.view"), [](http::context& ctx) {
     auto db = ctx.app.db.acquire();
     auto items = nlohmann::json::array();
-    for (const auto& m : list_members(*db, ctx.caller().organization_id)) items.push_back(to_json(m));
+    for (const auto& m : list_members(*db, ctx.caller().organization_id))
+      items.push_back(to_json(m));
     ctx.send(items);
   });
 
