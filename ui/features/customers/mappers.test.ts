@@ -156,6 +156,25 @@ describe('bodies sent to the service', () => {
     });
   });
 
+  it('create carries what else the form filled in', () => {
+    expect(
+      customerCreateBody(
+        form({ status: 'inactive', assignedAgentId: 'm1', tagIds: ['t1'], note: '  Hi  ' }),
+      ),
+    ).toMatchObject({
+      lifecycle_status: 'inactive',
+      assigned_membership_id: 'm1',
+      tag_ids: ['t1'],
+      note: 'Hi',
+    });
+    expect(customerCreateBody(form({ status: 'archived', note: '   ' }))).toEqual({
+      display_name: 'Amina',
+      primary_phone: '+254 712 345 678',
+      primary_email: '',
+      source: 'manual',
+    });
+  });
+
   it('an edit sends the lifecycle unless archived, and clears what is absent', () => {
     const customer = customerFromWire(wire);
     expect(

@@ -70,6 +70,11 @@ export interface CustomerCreateWire {
   primary_phone: string;
   primary_email: string;
   source: 'manual';
+  lifecycle_status?: string;
+  assigned_membership_id?: string;
+  tag_ids?: string[];
+  /** The opening note. */
+  note?: string;
 }
 
 // ---- From the wire -----------------------------------------------------------------------
@@ -180,14 +185,27 @@ export function joinedName(firstName: string, lastName: string): string {
   return [firstName, lastName].filter((part) => part !== '').join(' ');
 }
 
+/**
+ * The create request: name, phone and e-mail as typed, and what else the form filled in, so
+ * the customer is created whole in one step. An archived status is not a lifecycle: the new
+ * customer is archived by its own call afterwards.
+ */
 export function customerCreateBody(values: CustomerFormValues): CustomerCreateWire {
   const firstName = values.firstName.trim();
-  return {
+  const body: CustomerCreateWire = {
     display_name: joinedName(firstName, values.lastName.trim()) || firstName,
     primary_phone: values.phone,
     primary_email: values.email,
     source: 'manual',
   };
+  if (values.status !== 'lead' && values.status !== 'archived') {
+    body.lifecycle_status = values.status;
+  }
+  if (values.assignedAgentId) body.assigned_membership_id = values.assignedAgentId;
+  if (values.tagIds.length > 0) body.tag_ids = values.tagIds;
+  const note = values.note.trim();
+  if (note) body.note = note;
+  return body;
 }
 
 /** What a saved edit changes on the service, from the record the form produced. */

@@ -163,26 +163,14 @@ describe('loading customers', () => {
 });
 
 describe('creating a customer', () => {
-  it('sends name, phone and e-mail, then saves the rest of the form', async () => {
-    const created = customer('c09', { display_name: 'Amina Wanjiku', lifecycle_status: 'lead' });
-    const { sent } = await loaded({
-      'POST /api/v1/customers': () => json(created, 201),
-      'PATCH /api/v1/customers/c09': () =>
-        json({
-          ...created,
-          lifecycle_status: 'vip',
-          tag_ids: ['tag-1'],
-          assigned_membership_id: 'mem-1',
-        }),
-      'POST /api/v1/customers/c09/notes': () =>
-        json({
-          ...created,
-          lifecycle_status: 'vip',
-          notes: [
-            { id: 'n1', body: 'Met at the Nairobi expo', created_at: '2026-02-01T00:00:00Z' },
-          ],
-        }),
+  it('creates the customer whole in one request, then selects it and reloads', async () => {
+    const created = customer('c09', {
+      display_name: 'Amina Wanjiku',
+      lifecycle_status: 'vip',
+      tag_ids: ['tag-1'],
+      assigned_membership_id: 'mem-1',
     });
+    const { sent } = await loaded({ 'POST /api/v1/customers': () => json(created, 201) });
 
     const result = await store().createCustomer(
       form({
@@ -195,8 +183,6 @@ describe('creating a customer', () => {
 
     expect(calls(sent)).toEqual([
       'POST /api/v1/customers',
-      'PATCH /api/v1/customers/c09',
-      'POST /api/v1/customers/c09/notes',
       'GET /api/v1/customers?page=1&page_size=8',
     ]);
     expect(bodyOf(sent[0])).toEqual({
@@ -204,15 +190,14 @@ describe('creating a customer', () => {
       primary_phone: '+254 712 345 678',
       primary_email: '',
       source: 'manual',
-    });
-    expect(bodyOf(sent[1])).toEqual({
       lifecycle_status: 'vip',
       assigned_membership_id: 'mem-1',
       tag_ids: ['tag-1'],
+      note: 'Met at the Nairobi expo',
     });
-    expect(bodyOf(sent[2])).toEqual({ body: 'Met at the Nairobi expo' });
-    expect(result.notes.map((n) => n.body)).toEqual(['Met at the Nairobi expo']);
+    expect(result.id).toBe('c09');
     expect(store().selectedCustomerId).toBe('c09');
+    expect(store().customerDetail?.id).toBe('c09');
     expect(store().toast).toMatchObject({
       tone: 'success',
       title: 'Customer created',
@@ -220,15 +205,18 @@ describe('creating a customer', () => {
     });
   });
 
-  it('a plain lead needs only the create call', async () => {
+  it('an archived status archives the new customer afterwards', async () => {
     const { sent } = await loaded({
       'POST /api/v1/customers': () => json(customer('c09', { lifecycle_status: 'lead' }), 201),
+      'POST /api/v1/customers/c09/archive': () => json(customer('c09', { is_archived: true })),
     });
-    await store().createCustomer(form());
-    expect(calls(sent)).toEqual([
+    const result = await store().createCustomer(form({ status: 'archived' }));
+    expect(calls(sent).slice(0, 2)).toEqual([
       'POST /api/v1/customers',
-      'GET /api/v1/customers?page=1&page_size=8',
+      'POST /api/v1/customers/c09/archive',
     ]);
+    expect(bodyOf(sent[0])).not.toHaveProperty('lifecycle_status');
+    expect(result.status).toBe('archived');
   });
 
   it('a refused create reaches the caller with the service’s reason', async () => {
@@ -238,6 +226,7 @@ describe('creating a customer', () => {
     });
     await expect(store().createCustomer(form())).rejects.toMatchObject({ status: 409 });
     expect(store().customers).toHaveLength(2);
+    expect(store().toast).toBeNull();
   });
 });
 

@@ -328,30 +328,15 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
 
     createCustomer: async (values) => {
       // Failures reach the form, which shows them under the fields.
-      const created = await customerService.create(values);
-
-      // The create call names, reaches and mails the customer; the rest of the form follows
-      // as an edit and a note, so nothing the user filled in is dropped.
-      let customer = created;
-      let detailsFailed = false;
-      try {
-        const agentId = values.assignedAgentId || undefined;
-        if (
-          values.status !== created.status ||
-          agentId !== created.assignedAgentId ||
-          values.tagIds.length > 0
-        ) {
-          customer = await customerService.update(created.id, {
-            lifecycle_status: values.status === 'archived' ? created.status : values.status,
-            assigned_membership_id: agentId ?? null,
-            tag_ids: values.tagIds,
-          });
-          if (values.status === 'archived') customer = await customerService.archive(created.id);
+      let customer = await customerService.create(values);
+      let archiveFailed = false;
+      if (values.status === 'archived') {
+        try {
+          customer = await customerService.archive(customer.id);
+        } catch {
+          // The customer exists; only the archiving is left to do, from the profile.
+          archiveFailed = true;
         }
-        const note = values.note.trim();
-        if (note) customer = await customerService.addNote(created.id, note);
-      } catch {
-        detailsFailed = true;
       }
 
       set((state) => ({
@@ -360,11 +345,11 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
         customerDetail: customer,
         customerDetailState: 'success',
       }));
-      if (detailsFailed) {
+      if (archiveFailed) {
         get().showToast(
           'error',
           'Customer created',
-          `${customer.firstName} was created, but the status, agent, tags or note could not be saved.`,
+          `${customer.firstName} was created, but could not be archived.`,
         );
       } else {
         get().showToast('success', 'Customer created', `${customer.firstName} is now searchable.`);
