@@ -28,6 +28,7 @@ async function loaded(page: Page) {
 const statusCells = (page: Page): Locator => bodyRows(page).locator('td:nth-child(3)');
 const sortByName = (page: Page) =>
   page.getByRole('columnheader', { name: /Customer/ }).getByRole('button');
+const notes = (page: Page) => page.getByRole('list', { name: 'Notes' });
 const backToList = (page: Page) =>
   page.getByRole('main').getByRole('link', { name: 'Customers', exact: true });
 
@@ -82,7 +83,7 @@ test('search, filter, page and sort live in the address, back and forward includ
   const firstWord = someone.split(' ')[0] ?? someone;
   await page.getByLabel('Search customers').fill(firstWord);
   await expect(page).toHaveURL(new RegExp(`[?&]q=${encodeURIComponent(firstWord)}(&|$)`));
-  await expect(table(page).getByText(someone, { exact: true })).toBeVisible();
+  await expect(table(page).getByText(someone, { exact: true }).first()).toBeVisible();
   await expect.poll(() => count(page)).toBeLessThanOrEqual(vips);
 
   // Back: the search goes, the filter stays; back again: no filter; forward restores both.
@@ -101,12 +102,12 @@ test('search, filter, page and sort live in the address, back and forward includ
   await page.goForward();
   await expect(page.getByLabel('Search customers')).toHaveValue(firstWord);
   await expect(page.getByLabel('Status')).toHaveValue('vip');
-  await expect(table(page).getByText(someone, { exact: true })).toBeVisible();
+  await expect(table(page).getByText(someone, { exact: true }).first()).toBeVisible();
 
   // A reload keeps the view too.
   await page.reload();
   await expect(page.getByLabel('Search customers')).toHaveValue(firstWord);
-  await expect(table(page).getByText(someone, { exact: true })).toBeVisible();
+  await expect(table(page).getByText(someone, { exact: true }).first()).toBeVisible();
 
   // Nothing matching: the empty state says why and offers the way out.
   await page.getByLabel('Search customers').fill('zz-nobody-by-this-name');
@@ -151,14 +152,14 @@ test('a customer is created, edited, noted, archived and restored', async ({ pag
   const note = page.getByRole('textbox', { name: 'Add a customer note' });
   await note.fill('Prefers delivery to Westlands after 5 pm.');
   await page.getByRole('button', { name: 'Add note' }).click();
-  await expect(page.getByText('Prefers delivery to Westlands after 5 pm.')).toBeVisible();
+  await expect(notes(page).getByText('Prefers delivery to Westlands after 5 pm.')).toBeVisible();
   await expect(note).toHaveValue('');
 
   // The edit reached the service: a fresh read shows it.
   await page.reload();
   await expect(page.getByRole('heading', { level: 1, name: 'Zawadi Wanjiru Mutua' })).toBeVisible();
   await expect(page.getByText('VIP', { exact: true }).first()).toBeVisible();
-  await expect(page.getByText('Prefers delivery to Westlands after 5 pm.')).toBeVisible();
+  await expect(notes(page).getByText('Prefers delivery to Westlands after 5 pm.')).toBeVisible();
 
   // Archive, then restore.
   await page.getByRole('button', { name: 'Archive customer' }).click();

@@ -7,7 +7,7 @@ export async function signIn(page: Page, email: string = demo.owner): Promise<vo
   await page.goto('/#/login');
   await page.getByLabel(/^(Work )?email$/i).fill(email);
   await page.getByLabel('Password', { exact: true }).fill(demo.password);
-  const slug = page.getByLabel(/workspace/i);
+  const slug = page.getByRole('textbox', { name: /workspace/i });
   if (await slug.count()) await slug.fill(demo.slug);
   await page.getByRole('button', { name: 'Sign in' }).click();
   await expect(page).toHaveURL(/#\/app(\/|$)/);

@@ -260,6 +260,7 @@ export default function CustomerListScreen() {
           onChange={table.setSearch}
           label="Search customers"
           placeholder="Search by name, phone, or email…"
+          className="sm:w-80"
         />
         <FilterBar>
           <FilterSelect
