@@ -537,6 +537,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
         customer={customer}
         tags={tags}
         agents={agents}
+        canAssign={can('customers.assign')}
         onClose={() => setEditing(false)}
         onSave={async (values) => {
           await updateCustomer(customer.id, values);

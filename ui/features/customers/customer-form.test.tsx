@@ -1,7 +1,7 @@
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { ApiError } from '@/core/api-client';
-import { CustomerForm } from '@/features/customers/customer-form';
+import { CustomerForm, placeFailure } from '@/features/customers/customer-form';
 import { customerFromWire } from '@/features/customers/mappers';
 import type { CustomerFormValues } from '@/features/customers/types';
 
@@ -19,6 +19,7 @@ const amina = customerFromWire({
 function renderForm(
   onSave: (values: CustomerFormValues) => Promise<unknown>,
   customer: typeof amina | null = null,
+  canAssign = true,
 ) {
   const onClose = vi.fn();
   render(
@@ -30,6 +31,7 @@ function renderForm(
         { id: 't-2', label: 'Wholesale', color: '#2563eb' },
       ]}
       agents={[{ value: 'm-1', label: 'Kiprono Kibet' }]}
+      canAssign={canAssign}
       onClose={onClose}
       onSave={onSave}
     />,
@@ -104,6 +106,33 @@ describe('customer form', () => {
     expect(within(dialog).getByLabelText(/^Phone/)).toHaveAccessibleDescription(
       'A customer with this phone number already exists.',
     );
+  });
+
+  it('without the right to assign, keeps the agent as it was', async () => {
+    const onSave = vi.fn(async () => undefined);
+    const { dialog, user } = renderForm(onSave, amina, false);
+    expect(within(dialog).getByLabelText('Assigned agent')).toBeDisabled();
+    await user.click(within(dialog).getByRole('button', { name: 'Save customer' }));
+    expect(onSave).toHaveBeenCalledWith(expect.objectContaining({ assignedAgentId: 'm-1' }));
+  });
+
+  it.each([
+    [
+      'primary_phone: must be a phone number with 8 to 15 digits, such as +254712345678',
+      'phone',
+      'Phone must be a phone number with 8 to 15 digits, such as +254712345678',
+    ],
+    ['display_name: is required', 'firstName', 'Name is required'],
+    [
+      'assigned_membership_id: is not an active member of this organization',
+      'assignedAgentId',
+      'Assigned agent is not an active member of this organization',
+    ],
+    ['tag_ids: holds an unknown tag: t-9', null, 'Tags holds an unknown tag: t-9'],
+    ['Enter a valid email address.', 'email', 'Enter a valid email address.'],
+    ['Customer not found', null, 'Customer not found'],
+  ])('places %j', (detail, field, message) => {
+    expect(placeFailure(detail)).toEqual({ field, message });
   });
 
   it('closes with Escape and with its close button', async () => {

@@ -58,12 +58,29 @@ export function initialFormValues(customer?: Customer | null): CustomerFormValue
   };
 }
 
-/** Which field a validation message belongs to, so it shows beside that field. */
-function fieldOf(message: string): keyof CustomerFormValues | null {
-  if (message.startsWith('First name')) return 'firstName';
-  if (message.startsWith('Phone') || message.includes('phone number')) return 'phone';
-  if (message.includes('email')) return 'email';
-  return null;
+type FieldName = keyof CustomerFormValues;
+
+// The service names the field it refuses ("primary_phone: must be …"); the form says it in
+// the words of its own labels, beside that field.
+const wireFields: Record<string, { field: FieldName | null; label: string }> = {
+  display_name: { field: 'firstName', label: 'Name' },
+  primary_phone: { field: 'phone', label: 'Phone' },
+  primary_email: { field: 'email', label: 'Email' },
+  lifecycle_status: { field: 'status', label: 'Status' },
+  assigned_membership_id: { field: 'assignedAgentId', label: 'Assigned agent' },
+  note: { field: 'note', label: 'Opening note' },
+  tag_ids: { field: null, label: 'Tags' },
+};
+
+/** Where a refusal belongs and how to word it; no field for a message about the whole form. */
+export function placeFailure(message: string): { field: FieldName | null; message: string } {
+  const named = /^([a-z_]+): (.+)$/.exec(message);
+  const known = named?.[1] && Object.hasOwn(wireFields, named[1]) ? wireFields[named[1]] : null;
+  if (named?.[2] && known) return { field: known.field, message: `${known.label} ${named[2]}` };
+  if (message.startsWith('First name')) return { field: 'firstName', message };
+  if (/phone/i.test(message)) return { field: 'phone', message };
+  if (/e-?mail/i.test(message)) return { field: 'email', message };
+  return { field: null, message };
 }
 
 export interface CustomerFormProps {
@@ -72,6 +89,8 @@ export interface CustomerFormProps {
   customer?: Customer | null;
   tags: readonly Tag[];
   agents: readonly AgentOption[];
+  /** Whether the user may change the assigned agent; the picker is disabled otherwise. */
+  canAssign?: boolean;
   onClose: () => void;
   /** Resolves when saved; a rejection's message is shown in the form. */
   onSave: (values: CustomerFormValues) => Promise<unknown>;
@@ -90,6 +109,7 @@ function CustomerFormContent({
   customer,
   tags,
   agents,
+  canAssign = true,
   onClose,
   onSave,
 }: Omit<CustomerFormProps, 'open'>) {
@@ -102,12 +122,15 @@ function CustomerFormContent({
     setError,
     formState: { errors, isSubmitting },
   } = useForm<CustomerFormValues>({ defaultValues: initialFormValues(customer) });
+  const startingAgent = customer?.assignedAgentId ?? '';
   const rows = useFieldArray({ control, name: 'customFields' });
 
   const submit = handleSubmit(async (values) => {
     setFailure(null);
     const cleaned: CustomerFormValues = {
       ...values,
+      // A disabled picker reports no value; the assignment stays as it was.
+      assignedAgentId: canAssign ? (values.assignedAgentId ?? '') : startingAgent,
       customFields: values.customFields.filter(
         (row) => row.label.trim() !== '' || row.value.trim() !== '',
       ),
@@ -115,19 +138,22 @@ function CustomerFormContent({
     if (!editing) {
       // The service checks duplicates; the obvious mistakes are caught before sending.
       const problem = customerValidationError(cleaned, []);
-      const field = problem ? fieldOf(problem) : null;
-      if (problem && field) {
-        setError(field, { message: problem }, { shouldFocus: true });
+      const placed = problem ? placeFailure(problem) : null;
+      if (placed?.field) {
+        setError(placed.field, { message: placed.message }, { shouldFocus: true });
         return;
       }
     }
     try {
       await onSave(cleaned);
     } catch (error) {
-      const message = saveFailureMessage(error);
-      const field = fieldOf(message);
-      if (field) setError(field, { message }, { shouldFocus: true });
-      else setFailure(message);
+      const placed = placeFailure(saveFailureMessage(error));
+      // Only fields the form shows can carry the message; the rest goes under the fields.
+      if (placed.field && (placed.field !== 'note' || !editing)) {
+        setError(placed.field, { message: placed.message }, { shouldFocus: true });
+      } else {
+        setFailure(placed.message);
+      }
     }
   });
 
@@ -176,7 +202,7 @@ function CustomerFormContent({
             <FormField label="Email" error={errors.email?.message}>
               <Input type="email" autoComplete="off" {...register('email')} />
             </FormField>
-            <FormField label="Status">
+            <FormField label="Status" error={errors.status?.message}>
               <Select {...register('status')}>
                 {CUSTOMER_STATUSES.map((status) => (
                   <option key={status} value={status}>
@@ -185,8 +211,12 @@ function CustomerFormContent({
                 ))}
               </Select>
             </FormField>
-            <FormField label="Assigned agent">
-              <Select {...register('assignedAgentId')}>
+            <FormField
+              label="Assigned agent"
+              error={errors.assignedAgentId?.message}
+              hint={canAssign ? undefined : 'You cannot change who is assigned.'}
+            >
+              <Select disabled={!canAssign} {...register('assignedAgentId')}>
                 <option value="">Unassigned</option>
                 {agents.map((agent) => (
                   <option key={agent.value} value={agent.value}>
@@ -223,7 +253,7 @@ function CustomerFormContent({
           </fieldset>
 
           {editing ? null : (
-            <FormField label="Opening note">
+            <FormField label="Opening note" error={errors.note?.message}>
               <Textarea rows={3} {...register('note')} />
             </FormField>
           )}

@@ -338,6 +338,7 @@ export default function CustomerListScreen() {
         customer={formFor?.customer}
         tags={tags}
         agents={agents}
+        canAssign={can('customers.assign')}
         onClose={() => setFormFor(null)}
         onSave={async (values) => {
           const editing = formFor?.customer;
