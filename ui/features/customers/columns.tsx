@@ -102,6 +102,8 @@ export function customerColumns({ tagsById, agentName, openCustomer }: CustomerC
       header: 'Last interaction',
       size: 170,
       enableSorting: true,
+      // The list's default is newest first; a click from there asks for oldest first.
+      sortDescFirst: true,
       cell: ({ getValue }) => <RelativeTime value={getValue()} className="text-fg-secondary" />,
     }),
   ];

@@ -130,9 +130,13 @@ describe('customer list', () => {
 
     await user.click(screen.getByRole('button', { name: /^Customer/ }));
     await waitFor(() => expect(router.state.location.search).toBe('?sort=name'));
+    await user.click(screen.getByRole('button', { name: /^Last interaction/ }));
+    await waitFor(() => expect(router.state.location.search).toBe('?sort=-lastInteraction'));
+    await user.click(screen.getByRole('button', { name: /^Last interaction/ }));
+    await waitFor(() => expect(router.state.location.search).toBe('?sort=lastInteraction'));
 
     // Back restores the previous view, search text included.
-    await act(() => router.navigate(-2));
+    await act(() => router.navigate(-4));
     await waitFor(() => expect(router.state.location.search).toBe('?status=vip&q=nobody'));
     expect(screen.getByLabelText('Search customers')).toHaveValue('nobody');
   });
