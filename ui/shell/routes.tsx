@@ -11,6 +11,8 @@ const RegisterPage = lazy(() => import('@/shell/public/register-page'));
 const WorkspaceFrame = lazy(() => import('@/shell/workspace-frame'));
 const PlaceholderScreen = lazy(() => import('@/shell/placeholder-screen'));
 const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
+const AuditLogScreen = lazy(() => import('@/features/audit/audit-log-screen'));
+const AuditEventScreen = lazy(() => import('@/features/audit/audit-event-screen'));
 
 const placeholder = (title: string) => <PlaceholderScreen title={title} />;
 
@@ -67,8 +69,8 @@ export const workspaceScreens: WorkspaceScreen[] = [
   { path: 'roles/:roleId', viewKey: 'roles.view', screen: placeholder('Role detail') },
   // Each section then checks its own key inside the settings screen.
   { path: 'settings/:section', viewKey: 'settings.view', screen: placeholder('Settings') },
-  { path: 'audit', viewKey: 'audit.view', screen: placeholder('Audit log') },
-  { path: 'audit/:eventId', viewKey: 'audit.view', screen: placeholder('Audit event') },
+  { path: 'audit', viewKey: 'audit.view', screen: <AuditLogScreen /> },
+  { path: 'audit/:eventId', viewKey: 'audit.view', screen: <AuditEventScreen /> },
 ];
 
 function RouteChunks() {

@@ -1,0 +1,13 @@
+// Signing in the way a person does, through the sign-in page. Kept in one place so that a
+// change to that page is one change here for every browser test.
+import type { Page } from '@playwright/test';
+import { demo, expect } from './fixtures';
+
+export async function signIn(page: Page, email: string, password = demo.password): Promise<void> {
+  await page.goto('/#/login');
+  await page.getByLabel('Work email').fill(email);
+  await page.getByLabel('Password').fill(password);
+  await page.getByLabel('Workspace URL').fill(demo.slug);
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await expect(page).toHaveURL(/#\/app\//);
+}

@@ -1,0 +1,16 @@
+# Turns a text file into a C++ function returning it as a string_view.
+#   cmake -DINPUT=file.js -DOUTPUT=file.cpp -DNAMESPACE=corvel::scripts -DFUNCTION=name -DHEADER=x.hpp -P embed_text.cmake
+file(READ "${INPUT}" content)
+set(delimiter "corvel_embedded")
+string(FIND "${content}" ")${delimiter}\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${INPUT} contains the raw string delimiter")
+endif()
+set(text "// Generated from ${INPUT}. Do not edit.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\n\nstd::string_view ${FUNCTION}() {\n  static constexpr std::string_view text = R\"${delimiter}(${content})${delimiter}\";\n  return text;\n}\n\n}  // namespace ${NAMESPACE}\n")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" previous)
+  if(previous STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${text}")
