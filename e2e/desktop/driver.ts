@@ -98,6 +98,8 @@ export class DesktopHost {
         XDG_DATA_HOME: folders.data,
         XDG_CACHE_HOME: folders.cache,
         CORVEL_OPENER_LOG: folders.openerLog,
+        // Software GL under Xvfb: no shader cache that lingering GPU helpers keep writing.
+        MESA_SHADER_CACHE_DISABLE: 'true',
         ...options.env,
       },
     });
@@ -232,7 +234,13 @@ export class DesktopHost {
   /** Stops the host and removes its folders. */
   async dispose(): Promise<void> {
     await this.stop();
-    rmSync(this.folders.root, { recursive: true, force: true });
+    // WebKit's helper processes may still be writing caches as they exit; a leftover temp
+    // folder is not a test failure.
+    try {
+      rmSync(this.folders.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (error) {
+      console.warn(`could not remove ${this.folders.root}: ${String(error)}`);
+    }
   }
 }
 

@@ -56,7 +56,8 @@ describe('desktop host', () => {
     );
     expect(page).toEqual({
       lang: 'en',
-      root: 'Corvel CRM',
+      // The interface mounted into the root element: whichever public page it shows names the product.
+      root: expect.stringContaining('Corvel CRM'),
       icon: '/corvel-crm-mark.svg',
       type: 'image/svg+xml',
     });

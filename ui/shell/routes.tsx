@@ -13,6 +13,8 @@ const PlaceholderScreen = lazy(() => import('@/shell/placeholder-screen'));
 const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
 const CustomerListScreen = lazy(() => import('@/features/customers/customer-list-screen'));
 const CustomerDetailScreen = lazy(() => import('@/features/customers/customer-detail-screen'));
+const AuditLogScreen = lazy(() => import('@/features/audit/audit-log-screen'));
+const AuditEventScreen = lazy(() => import('@/features/audit/audit-event-screen'));
 
 const placeholder = (title: string) => <PlaceholderScreen title={title} />;
 
@@ -65,8 +67,8 @@ export const workspaceScreens: WorkspaceScreen[] = [
   { path: 'roles/:roleId', viewKey: 'roles.view', screen: placeholder('Role detail') },
   // Each section then checks its own key inside the settings screen.
   { path: 'settings/:section', viewKey: 'settings.view', screen: placeholder('Settings') },
-  { path: 'audit', viewKey: 'audit.view', screen: placeholder('Audit log') },
-  { path: 'audit/:eventId', viewKey: 'audit.view', screen: placeholder('Audit event') },
+  { path: 'audit', viewKey: 'audit.view', screen: <AuditLogScreen /> },
+  { path: 'audit/:eventId', viewKey: 'audit.view', screen: <AuditEventScreen /> },
 ];
 
 function RouteChunks() {

@@ -145,17 +145,19 @@ CREATE TABLE customers (
 );
 CREATE UNIQUE INDEX customers_phone ON customers(organization_id, phone_key)
   WHERE phone_key IS NOT NULL;
--- One index per list order, each carrying is_archived so the default list (active customers)
--- and its count never visit the table; then one per filter the list offers.
-CREATE INDEX customers_by_activity ON customers(organization_id, last_activity_at, is_archived);
-CREATE INDEX customers_by_name ON customers(organization_id, name_key, is_archived);
-CREATE INDEX customers_by_created ON customers(organization_id, created_at, is_archived);
+-- The list walks an index in the order it shows, so a page costs its own rows, not the
+-- table's: one index per order for the default list of active customers (is_archived = 0,
+-- which also makes its count a range of one index), one for lists that include archived
+-- customers, then one per filter the list offers. Ties fall to seq, the rowid every index
+-- ends with.
+CREATE INDEX customers_by_activity ON customers(organization_id, is_archived, last_activity_at);
+CREATE INDEX customers_by_activity_all ON customers(organization_id, last_activity_at);
+CREATE INDEX customers_by_name ON customers(organization_id, is_archived, name_key);
+CREATE INDEX customers_by_created ON customers(organization_id, is_archived, created_at);
 CREATE INDEX customers_by_status
   ON customers(organization_id, lifecycle_status, is_archived, last_activity_at);
 CREATE INDEX customers_by_agent
   ON customers(organization_id, assigned_membership_id, is_archived, last_activity_at);
-CREATE INDEX customers_archived ON customers(organization_id, last_activity_at)
-  WHERE is_archived = 1;
 
 -- Substring search over name, e-mail and phone digits (three characters or more).
 CREATE VIRTUAL TABLE customers_search USING fts5(

@@ -227,8 +227,20 @@ std::string file_content(const std::string& name, const std::string& caption) {
   return demo_png(96, 72, wall, floor, item);
 }
 
+// Where the demo's files go: the service's media folder, or, when the seed runs on its own,
+// media/ beside the database file; nowhere for a database in memory.
+std::string media_folder(demo_context& ctx) {
+  if (!ctx.config.media_dir.empty()) return ctx.config.media_dir;
+  const char* file = sqlite3_db_filename(ctx.db.raw(), "main");
+  if (file == nullptr || *file == '\0') return {};
+  const std::string path(file);
+  const auto slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/media";
+}
+
 struct writer {
   demo_context& ctx;
+  std::string folder;
   std::map<std::string, media_asset> shared_files;  // the catalogue is sent many times
 
   media_asset media_for(const std::string& type, const std::string& file,
@@ -247,7 +259,7 @@ struct writer {
     a.byte_size = static_cast<std::int64_t>(content.size());
     a.sha256 = conversations::media::sha256(content);
     a.created_at = at;
-    conversations::media::store(ctx.config.media_dir, a.safe_filename, content);
+    if (!folder.empty()) conversations::media::store(folder, a.safe_filename, content);
     conversations::insert(ctx.db, a);
     if (file.ends_with("catalogue.pdf")) shared_files[file] = a;
     return a;
@@ -349,7 +361,7 @@ void seed_conversations(demo_context& ctx) {
       if (st.integer(3) == 0) everyday_keys.push_back(st.text(0));
     }
   }
-  writer w{ctx, {}};
+  writer w{ctx, media_folder(ctx), {}};
   std::set<std::string> told;
   for (const auto& s : stories()) {
     w.write(s, by_phone.at(s.phone_key).first);

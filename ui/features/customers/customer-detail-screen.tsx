@@ -16,7 +16,7 @@ import { StatusBadge } from '@/components/status-badge';
 import { RelativeTime } from '@/components/time';
 import { useAppStore } from '@/core/store';
 import { usePermissions } from '@/core/use-permissions';
-import { agentName, useAgentDirectory } from '@/features/customers/agent-directory';
+import { agentName, useAgentDirectory } from '@/features/team/agent-directory';
 import { customerStatusLabel } from '@/features/customers/columns';
 import { CustomerForm } from '@/features/customers/customer-form';
 import {
@@ -137,8 +137,10 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
   const [savingNote, setSavingNote] = useState(false);
 
   useEffect(() => {
+    // Once per visit: a workspace without tags or members should not ask on every render.
+    const { members: held, loadMembers } = useAppStore.getState();
     if (tags.length === 0) void loadTags();
-    // Once per visit: a workspace without tags should not ask on every render.
+    if (held.length === 0) void loadMembers();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 

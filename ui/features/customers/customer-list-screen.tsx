@@ -14,7 +14,7 @@ import { SearchField } from '@/components/search-field';
 import { useTableState, type Sorting } from '@/components/use-table-state';
 import { useAppStore } from '@/core/store';
 import { usePermissions } from '@/core/use-permissions';
-import { agentName, useAgentDirectory } from '@/features/customers/agent-directory';
+import { agentName, useAgentDirectory } from '@/features/team/agent-directory';
 import { customerColumns, SORTABLE_COLUMNS } from '@/features/customers/columns';
 import { CustomerForm } from '@/features/customers/customer-form';
 import { listName } from '@/features/customers/mappers';
@@ -99,8 +99,10 @@ export default function CustomerListScreen() {
   ]);
 
   useEffect(() => {
+    // Once per visit: a workspace without tags or members should not ask on every render.
+    const { members: held, loadMembers } = useAppStore.getState();
     if (tags.length === 0) void loadTags();
-    // Once per visit: a workspace without tags should not ask on every render.
+    if (held.length === 0) void loadMembers();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 

@@ -99,6 +99,8 @@ export function saveFailureMessage(error: unknown): string {
   return 'Customer could not be saved.';
 }
 
+type AuditSeverity = NonNullable<Parameters<AppStore['appendAuditEvent']>[0]['severity']>;
+
 const replaceById = (list: Customer[], customer: Customer) =>
   list.map((held) => (held.id === customer.id ? customer : held));
 
@@ -112,53 +114,6 @@ function activity(customerId: string, title: string, body: string, now: string) 
     createdAt: now,
   };
 }
-
-// ---- Local audit entries -----------------------------------------------------------------
-// Stand-in: the audit slice's `appendAuditEvent(entry)` is not on this branch yet. The one call
-// below (in `audit`) becomes `get().appendAuditEvent(entry)` with the same entry when it is,
-// and this function goes.
-let localAuditCounter = 0;
-
-interface LocalAuditEntry {
-  id: string;
-  actorId: string;
-  actorDisplayName: string;
-  action: string;
-  entityType: string;
-  entityId: string;
-  entityLabel: string;
-  summary: string;
-  changes: { field: string; before: unknown; after: unknown }[];
-  metadata: Record<string, unknown>;
-  severity: 'info' | 'warning' | 'critical';
-  createdAt: string;
-}
-
-type SetStore = Parameters<StateCreator<AppStore, [], [], CustomersSlice>>[0];
-type GetStore = () => AppStore;
-
-function appendAuditEvent(
-  set: SetStore,
-  get: GetStore,
-  entry: Pick<LocalAuditEntry, 'action' | 'entityType' | 'entityId' | 'entityLabel' | 'summary'> &
-    Partial<Pick<LocalAuditEntry, 'severity'>>,
-): void {
-  const user = get().session?.user;
-  localAuditCounter += 1;
-  const event: LocalAuditEntry = {
-    id: `audit-${Date.now()}-${localAuditCounter}`,
-    actorId: user?.id ?? '',
-    actorDisplayName: user?.name ?? '',
-    changes: [],
-    metadata: {},
-    severity: 'info',
-    createdAt: new Date().toISOString(),
-    ...entry,
-  };
-  set((state) => ({ auditEvents: [event, ...state.auditEvents] }));
-}
-
-// ------------------------------------------------------------------------------------------
 
 export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice> = (set, get) => {
   // Loads overlap when filters change quickly (typing, back and forward through the address).
@@ -181,14 +136,10 @@ export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice
       customerDetail: state.customerDetail?.id === customer.id ? customer : state.customerDetail,
     }));
 
-  const audit = (
-    action: string,
-    customer: Customer,
-    verb: string,
-    severity: LocalAuditEntry['severity'],
-  ) => {
+  /** The local audit entry of a change the service confirmed. */
+  const audit = (action: string, customer: Customer, verb: string, severity: AuditSeverity) => {
     const name = joinedName(customer.firstName, customer.lastName);
-    appendAuditEvent(set, get, {
+    get().appendAuditEvent({
       action,
       entityType: 'customer',
       entityId: customer.id,

@@ -1,11 +1,17 @@
+// The team directory in the store: the member list every assignment refers to, and the role
+// list the permission checks resolve the user's role against.
 import type { StateCreator } from 'zustand';
+import { describeApiFailure } from '@/core/api-client';
 import type { AppStore, LoadState } from '@/core/store';
+import { filterMembers } from '@/features/team/mappers';
+import { rolesService, teamService } from '@/features/team/service';
 import type { Invitation, TeamMember } from '@/features/team/types';
 
 export interface TeamFilters {
   search: string;
   status: string;
   roleId: string;
+  /** No screen control sets it; kept so a department view can come without a new shape. */
   department: string;
 }
 
@@ -18,7 +24,22 @@ export interface TeamData {
   teamState: LoadState;
 }
 
-export interface TeamSlice extends TeamData {
+export interface TeamActions {
+  /** Loads the members and applies `teamFilters`; a failure keeps both lists as they were. */
+  loadMembers(): Promise<void>;
+  setTeamSearch(search: string): Promise<void>;
+  /** A member status, or `all`. */
+  setTeamStatusFilter(status: string): Promise<void>;
+  /** A role id, or `all`. */
+  setTeamRoleFilter(roleId: string): Promise<void>;
+  /**
+   * Replaces `roles` with the service's list. Silent on failure: the permission checks then
+   * keep judging by the session's own keys.
+   */
+  loadRoles(): Promise<void>;
+}
+
+export interface TeamSlice extends TeamData, TeamActions {
   teamFilters: TeamFilters;
 }
 
@@ -37,7 +58,42 @@ export const initialTeamData = (): TeamData => ({
   teamState: 'idle',
 });
 
-export const createTeamSlice: StateCreator<AppStore, [], [], TeamSlice> = () => ({
-  ...initialTeamData(),
-  teamFilters: initialTeamFilters(),
-});
+export const createTeamSlice: StateCreator<AppStore, [], [], TeamSlice> = (set, get) => {
+  const setFilter = async (patch: Partial<TeamFilters>) => {
+    set((state) => ({ teamFilters: { ...state.teamFilters, ...patch } }));
+    await get().loadMembers();
+  };
+
+  return {
+    ...initialTeamData(),
+    teamFilters: initialTeamFilters(),
+
+    loadMembers: async () => {
+      set({ teamState: 'loading', error: null });
+      try {
+        const members = await teamService.list();
+        // The filters as they are now: a setter may have run while the answer was on its way.
+        set((state) => ({
+          members,
+          visibleMembers: filterMembers(members, state.teamFilters),
+          teamState: 'success',
+        }));
+      } catch (error) {
+        set({ teamState: 'error', error: describeApiFailure(error) });
+      }
+    },
+
+    setTeamSearch: (search) => setFilter({ search }),
+    setTeamStatusFilter: (status) => setFilter({ status }),
+    setTeamRoleFilter: (roleId) => setFilter({ roleId }),
+
+    loadRoles: async () => {
+      try {
+        const roles = await rolesService.list();
+        set({ roles });
+      } catch {
+        // Deliberately quiet: see the action's contract above.
+      }
+    },
+  };
+};

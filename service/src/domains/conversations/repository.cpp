@@ -83,13 +83,13 @@ message read_message(const db::statement& st) {
 
 }  // namespace
 
-page_of_conversations list(db::connection& db, const std::string& organization_id,
-                           const list_query& query) {
+list_sql build_list(const std::string& organization_id, const list_query& query) {
   std::string where = " WHERE v.organization_id = ?1";
-  std::vector<std::string> args{organization_id};
+  list_sql out;
+  out.args.push_back(organization_id);
   auto arg = [&](std::string value) {
-    args.push_back(std::move(value));
-    return "?" + std::to_string(args.size());
+    out.args.push_back(std::move(value));
+    return "?" + std::to_string(out.args.size());
   };
   if (auto plan = customers::plan_search(query.search)) {
     // Conversations are found by who they are with: the customer search, index first.
@@ -110,21 +110,31 @@ page_of_conversations list(db::connection& db, const std::string& organization_i
   if (query.unassigned) where += " AND v.assigned_membership_id IS NULL";
   if (query.customer_id) where += " AND v.customer_id = " + arg(*query.customer_id);
 
+  const auto limit_index = std::to_string(out.args.size() + 1);
+  const auto offset_index = std::to_string(out.args.size() + 2);
+  out.count = "SELECT COUNT(*) FROM conversations v" + where;
+  out.page = "SELECT " + std::string(conversation_columns) +
+             " FROM conversations v CROSS JOIN customers cu ON cu.id = v.customer_id" + where +
+             " ORDER BY v.activity_at DESC, v.seq DESC LIMIT ?" + limit_index + " OFFSET ?" +
+             offset_index;
+  return out;
+}
+
+page_of_conversations list(db::connection& db, const std::string& organization_id,
+                           const list_query& query) {
+  const auto sql = build_list(organization_id, query);
   page_of_conversations out;
   {
-    auto count = db.prepare("SELECT COUNT(*) FROM conversations v" + where);
-    for (std::size_t i = 0; i < args.size(); ++i) count.bind(static_cast<int>(i + 1), args[i]);
+    auto count = db.prepare(sql.count);
+    for (std::size_t i = 0; i < sql.args.size(); ++i) count.bind(static_cast<int>(i + 1), sql.args[i]);
     if (count.step()) out.total = count.integer(0);
   }
   if (out.total == 0 || query.offset >= out.total) return out;
-  const auto limit_index = static_cast<int>(args.size() + 1);
-  auto st = db.prepare("SELECT " + std::string(conversation_columns) +
-                       " FROM conversations v JOIN customers cu ON cu.id = v.customer_id" + where +
-                       " ORDER BY v.activity_at DESC, v.seq DESC LIMIT ?" +
-                       std::to_string(limit_index) + " OFFSET ?" + std::to_string(limit_index + 1));
-  for (std::size_t i = 0; i < args.size(); ++i) st.bind(static_cast<int>(i + 1), args[i]);
-  st.bind(limit_index, query.limit);
-  st.bind(limit_index + 1, query.offset);
+  auto st = db.prepare(sql.page);
+  const auto n = static_cast<int>(sql.args.size());
+  for (int i = 0; i < n; ++i) st.bind(i + 1, sql.args[static_cast<std::size_t>(i)]);
+  st.bind(n + 1, query.limit);
+  st.bind(n + 2, query.offset);
   while (st.step()) out.items.push_back(read_conversation(st));
   return out;
 }

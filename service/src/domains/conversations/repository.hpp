@@ -86,6 +86,15 @@ struct page_of_conversations {
   std::int64_t total = 0;
 };
 
+// The count and the page statements of a list (the page's last two parameters, after args,
+// are the limit and the offset).
+struct list_sql {
+  std::string count;
+  std::string page;
+  std::vector<std::string> args;
+};
+list_sql build_list(const std::string& organization_id, const list_query& query);
+
 // Newest activity first.
 page_of_conversations list(db::connection& db, const std::string& organization_id,
                            const list_query& query);

@@ -71,26 +71,36 @@ std::string after_prefix(const std::string& prefix) { return prefix + "\xFF"; }
 
 }  // namespace
 
-page_of_customers list(db::connection& db, const std::string& organization_id,
-                       const list_query& query) {
+list_sql build_list(const std::string& organization_id, const list_query& query) {
   // Every value travels as a bound parameter; only fixed fragments are put together here.
   std::string from = " FROM customers c";
   std::string where = " WHERE c.organization_id = ?1";
-  std::vector<std::string> args{organization_id};
+  list_sql out;
+  out.args.push_back(organization_id);
   auto arg = [&](std::string value) {
-    args.push_back(std::move(value));
-    return "?" + std::to_string(args.size());
+    out.args.push_back(std::move(value));
+    return "?" + std::to_string(out.args.size());
   };
 
-  if (auto plan = plan_search(query.search)) {
-    if (!plan->match.empty()) {
-      // The search index leads (CROSS JOIN keeps that order): it yields the few matching rows,
-      // which are then filtered and sorted, instead of walking the whole organization.
-      from = " FROM customers_search CROSS JOIN customers c ON c.seq = customers_search.rowid";
-      where += " AND customers_search MATCH " + arg(plan->match);
+  const auto plan = plan_search(query.search);
+  const bool full_text = plan && !plan->match.empty();
+  if (full_text) {
+    // The search index leads (CROSS JOIN keeps that order): it yields the matching rows,
+    // which are then filtered and sorted, instead of walking the whole organization.
+    from = " FROM customers_search CROSS JOIN customers c ON c.seq = customers_search.rowid";
+    where += " AND customers_search MATCH " + arg(plan->match);
+  } else if (plan) {
+    where += " AND c.name_key >= " + arg(plan->name_prefix);
+    where += " AND c.name_key < " + arg(after_prefix(plan->name_prefix));
+  }
+  if (query.tag_id) {
+    if (full_text) {
+      where += " AND EXISTS (SELECT 1 FROM customer_tags ct WHERE ct.customer_id = c.id"
+               " AND ct.tag_id = " + arg(*query.tag_id) + ")";
     } else {
-      where += " AND c.name_key >= " + arg(plan->name_prefix);
-      where += " AND c.name_key < " + arg(after_prefix(plan->name_prefix));
+      // A tag holds fewer customers than the organization: start from its members.
+      from = " FROM customer_tags ct CROSS JOIN customers c ON c.id = ct.customer_id";
+      where += " AND ct.tag_id = " + arg(*query.tag_id);
     }
   }
   switch (query.archived) {
@@ -106,28 +116,32 @@ page_of_customers list(db::connection& db, const std::string& organization_id,
   if (query.lifecycle_status) where += " AND c.lifecycle_status = " + arg(*query.lifecycle_status);
   if (query.assigned_membership_id)
     where += " AND c.assigned_membership_id = " + arg(*query.assigned_membership_id);
-  if (query.tag_id)
-    where += " AND c.id IN (SELECT customer_id FROM customer_tags WHERE tag_id = " +
-             arg(*query.tag_id) + ")";
 
+  const std::string direction = query.descending ? " DESC" : " ASC";
+  const auto limit_index = std::to_string(out.args.size() + 1);
+  const auto offset_index = std::to_string(out.args.size() + 2);
+  out.count = "SELECT COUNT(*)" + from + where;
+  out.page = "SELECT " + std::string(customer_columns) + from + where + " ORDER BY " +
+             sort_column(query.sort_field) + direction + ", c.seq" + direction + " LIMIT ?" +
+             limit_index + " OFFSET ?" + offset_index;
+  return out;
+}
+
+page_of_customers list(db::connection& db, const std::string& organization_id,
+                       const list_query& query) {
+  const auto sql = build_list(organization_id, query);
   page_of_customers out;
   {
-    auto count = db.prepare("SELECT COUNT(*)" + from + where);
-    for (std::size_t i = 0; i < args.size(); ++i) count.bind(static_cast<int>(i + 1), args[i]);
+    auto count = db.prepare(sql.count);
+    for (std::size_t i = 0; i < sql.args.size(); ++i) count.bind(static_cast<int>(i + 1), sql.args[i]);
     if (count.step()) out.total = count.integer(0);
   }
   if (out.total == 0 || query.page.offset() >= out.total) return out;
-
-  const std::string direction = query.descending ? " DESC" : " ASC";
-  const std::string order =
-      " ORDER BY " + std::string(sort_column(query.sort_field)) + direction + ", c.seq" + direction;
-  const auto limit_index = static_cast<int>(args.size() + 1);
-  auto st = db.prepare("SELECT " + std::string(customer_columns) + from + where + order +
-                       " LIMIT ?" + std::to_string(limit_index) + " OFFSET ?" +
-                       std::to_string(limit_index + 1));
-  for (std::size_t i = 0; i < args.size(); ++i) st.bind(static_cast<int>(i + 1), args[i]);
-  st.bind(limit_index, query.page.page_size);
-  st.bind(limit_index + 1, query.page.offset());
+  auto st = db.prepare(sql.page);
+  const auto n = static_cast<int>(sql.args.size());
+  for (int i = 0; i < n; ++i) st.bind(i + 1, sql.args[static_cast<std::size_t>(i)]);
+  st.bind(n + 1, query.page.page_size);
+  st.bind(n + 2, query.page.offset());
   while (st.step()) out.items.push_back(read_customer(st));
   for (auto& c : out.items) load_details(db, c);
   return out;

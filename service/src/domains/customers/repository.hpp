@@ -75,6 +75,15 @@ struct page_of_customers {
   std::int64_t total = 0;
 };
 
+// The two statements of a list: the count, and the page (whose last two parameters, after
+// args, are the limit and the offset).
+struct list_sql {
+  std::string count;
+  std::string page;
+  std::vector<std::string> args;
+};
+list_sql build_list(const std::string& organization_id, const list_query& query);
+
 page_of_customers list(db::connection& db, const std::string& organization_id,
                        const list_query& query);
 
