@@ -3,6 +3,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { connect } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, expect, it } from 'vitest';
 import { DesktopHost, root } from './driver';
@@ -60,6 +61,18 @@ async function startService(database: string, seed: boolean): Promise<Service> {
   };
 }
 
+/** Whether anything accepts connections at the service's address. */
+function somethingListens(): Promise<boolean> {
+  return new Promise((answer) => {
+    const socket = connect(Number(serviceUrl.port), serviceUrl.hostname);
+    socket.once('connect', () => {
+      socket.destroy();
+      answer(true);
+    });
+    socket.once('error', () => answer(false));
+  });
+}
+
 let host: DesktopHost | undefined;
 let service: Service | undefined;
 let dir: string | undefined;
@@ -99,7 +112,12 @@ interface ListView {
 function readList(h: DesktopHost): Promise<ListView> {
   return h.execute<ListView>(
     `const table = document.querySelector('table[aria-label="Customers"]');
-     const rows = table ? [...table.querySelectorAll('tbody tr')].map((row) => row.textContent) : [];
+     // Names and phones only: relative times may move on between two reads.
+     const rows = table
+       ? [...table.querySelectorAll('tbody tr')].map((row) =>
+           [...row.querySelectorAll('td:nth-child(2) button span.block')]
+             .map((cell) => cell.textContent).join(' '))
+       : [];
      const total = [...document.querySelectorAll('p')].map((p) => p.textContent)
        .find((text) => /^\\d+ customers?$/.test(text)) ?? '';
      return {
@@ -167,9 +185,12 @@ it('shows the cached customer list with the offline banner while the service is 
     (view) => view.rows.length === 8 && view.total !== '',
   );
   expect(live.offline).toBe(false);
+  expect(live.rows.every((row) => /\S+ .*\d{6}/.test(row))).toBe(true);
 
   // The service goes away; the list loads again from cache.db, with the banner.
   await service.stop();
+  // The address is fixed by the desktop build, so another service there would answer instead.
+  expect(await somethingListens(), `something else listens on ${serviceUrl.host}`).toBe(false);
   await reopenList(host);
   const cached = await until(
     'the cached list',
