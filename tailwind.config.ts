@@ -120,12 +120,38 @@ export default {
           to: { opacity: '1', transform: 'translateY(0)' },
         },
         shimmer: { '0%, 100%': { opacity: '1' }, '50%': { opacity: '0.45' } },
+        // Step changes: the content leaves to one side and the next comes in from the other;
+        // the screen swaps the content at the halfway mark, when nothing is visible.
+        'slide-forward': {
+          '0%': { opacity: '1', transform: 'translateX(0)' },
+          '50%': { opacity: '0', transform: 'translateX(-28px)' },
+          '50.01%': { opacity: '0', transform: 'translateX(28px)' },
+          '100%': { opacity: '1', transform: 'translateX(0)' },
+        },
+        'slide-back': {
+          '0%': { opacity: '1', transform: 'translateX(0)' },
+          '50%': { opacity: '0', transform: 'translateX(28px)' },
+          '50.01%': { opacity: '0', transform: 'translateX(-28px)' },
+          '100%': { opacity: '1', transform: 'translateX(0)' },
+        },
+        'typing-dot': {
+          '0%, 60%, 100%': { opacity: '0.35', transform: 'translateY(0)' },
+          '30%': { opacity: '1', transform: 'translateY(-3px)' },
+        },
+        'toast-in': {
+          from: { opacity: '0', transform: 'translateY(8px)' },
+          to: { opacity: '1', transform: 'translateY(0)' },
+        },
       },
       animation: {
         'fade-in': 'fade-in 150ms ease',
         'pop-in': 'pop-in 180ms ease',
         'menu-in': 'menu-in 120ms ease',
         shimmer: 'shimmer 1.6s ease-in-out infinite',
+        'slide-forward': 'slide-forward 160ms ease both',
+        'slide-back': 'slide-back 160ms ease both',
+        'typing-dot': 'typing-dot 1.2s ease-in-out infinite',
+        'toast-in': 'toast-in 180ms ease',
       },
     },
   },

@@ -2,7 +2,10 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from '@/app';
 import { useAppStore } from '@/core/store';
+import { paintBootCanvas } from '@/shell/theme/boot-canvas';
 import './styles.css';
+
+paintBootCanvas();
 
 const container = document.getElementById('root');
 if (container) {

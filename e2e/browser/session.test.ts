@@ -8,14 +8,17 @@ test('the workspace asks for sign-in, survives a reload and ends at sign-out', a
 
   await page.getByLabel('Work email').fill(demo.owner);
   await page.getByLabel('Password').fill(demo.password);
+  await page.getByRole('button', { name: 'Sign in to a specific workspace' }).click();
   await page.getByLabel('Workspace URL').fill(demo.slug);
   await expect(page.getByLabel('Keep me signed in on this device')).toBeChecked();
-  await page.getByRole('button', { name: 'Sign in' }).click();
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
   await expect(page).toHaveURL(/#\/app\/dashboard$/);
-  await expect(page.getByText('Wanjiru Kamau · Owner')).toBeVisible();
+  await page.getByRole('button', { name: 'Close setup guide' }).click();
+  const user = page.getByRole('button', { name: 'User menu for Wanjiru Kamau' });
+  await expect(user).toContainText('Owner');
 
   await page.goto('/#/app/orders');
-  await expect(page.getByRole('heading', { name: 'Orders' })).toBeVisible();
+  await expect(page.getByRole('main', { name: 'Orders workspace' })).toBeVisible();
 
   // The reload must restore before anything is drawn: the sign-in page never flashes.
   await page.addInitScript(() => {
@@ -24,12 +27,13 @@ test('the workspace asks for sign-in, survives a reload and ends at sign-out', a
     }).observe(document, { childList: true, subtree: true });
   });
   await page.reload();
-  await expect(page.getByRole('heading', { name: 'Orders' })).toBeVisible();
+  await expect(page.getByRole('main', { name: 'Orders workspace' })).toBeVisible();
   await expect(page).toHaveURL(/#\/app\/orders$/);
-  await expect(page.getByText('Wanjiru Kamau · Owner')).toBeVisible();
+  await expect(user).toContainText('Owner');
   expect(await page.evaluate(() => sessionStorage.getItem('saw-sign-in'))).toBeNull();
 
-  await page.getByRole('button', { name: 'Log out' }).click();
+  await user.click();
+  await page.getByRole('menuitem', { name: 'Log out' }).click();
   await expect(page).toHaveURL(/#\/login$/);
   await expect(page.getByText('Wanjiru Kamau')).toHaveCount(0);
 
@@ -44,8 +48,9 @@ test('a wrong password is explained and nothing opens', async ({ page }) => {
   await page.goto('/#/login');
   await page.getByLabel('Work email').fill(demo.agent);
   await page.getByLabel('Password').fill('not-the-password');
+  await page.getByRole('button', { name: 'Sign in to a specific workspace' }).click();
   await page.getByLabel('Workspace URL').fill(demo.slug);
-  await page.getByRole('button', { name: 'Sign in' }).click();
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
 
   await expect(page.getByRole('alert')).toHaveText(
     "That email or password didn't match. Please try again.",

@@ -11,7 +11,13 @@ export async function signIn(
   await page.goto('/#/login');
   await page.getByLabel('Work email').fill(email);
   await page.getByLabel('Password').fill(password);
+  await page.getByRole('button', { name: 'Sign in to a specific workspace' }).click();
   await page.getByLabel('Workspace URL').fill(demo.slug);
-  await page.getByRole('button', { name: 'Sign in' }).click();
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
   await expect(page).toHaveURL(/#\/app\//);
+  // The setup guide greets the first sign-in of a run; a person on an errand closes it.
+  const closeGuide = page.getByRole('button', { name: 'Close setup guide' });
+  await expect(closeGuide.or(page.getByRole('main'))).toBeVisible();
+  if (await closeGuide.isVisible()) await closeGuide.click();
+  await expect(page.getByRole('main')).toBeVisible();
 }

@@ -32,6 +32,15 @@ describe('notifications', () => {
     read: false,
   });
 
+  it('opening the search closes the panel; closing it forgets the query', () => {
+    useAppStore.setState({ isNotificationsOpen: true });
+    store().openSearch();
+    expect(store()).toMatchObject({ isSearchOpen: true, isNotificationsOpen: false });
+    useAppStore.setState({ searchQuery: 'wanjiru', isSearching: true });
+    store().closeSearch();
+    expect(store()).toMatchObject({ isSearchOpen: false, searchQuery: '', isSearching: false });
+  });
+
   it('opening the panel closes the search', () => {
     useAppStore.setState({ isSearchOpen: true });
     store().toggleNotifications();

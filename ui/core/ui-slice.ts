@@ -59,6 +59,8 @@ export interface UiActions {
   showToast(tone: ToastTone, title: string, body?: string): void;
   clearToast(): void;
   toggleSidebar(): void;
+  openSearch(): void;
+  closeSearch(): void;
   toggleNotifications(): void;
   closeNotifications(): void;
   hydrateNotifications(): void;
@@ -91,6 +93,11 @@ export const createUiSlice: StateCreator<AppStore, [], [], UiSlice> = (set) => (
   clearToast: () => set({ toast: null }),
 
   toggleSidebar: () => set((state) => ({ sidebarCollapsed: !state.sidebarCollapsed })),
+
+  // The search palette fills its results when it ships; opening it already hides the panel.
+  openSearch: () => set({ isSearchOpen: true, isNotificationsOpen: false }),
+  closeSearch: () =>
+    set({ isSearchOpen: false, searchQuery: '', searchResults: [], isSearching: false }),
 
   // The panel and the search palette never stand on top of each other.
   toggleNotifications: () =>

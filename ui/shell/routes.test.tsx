@@ -1,19 +1,27 @@
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createMemoryRouter, RouterProvider } from 'react-router-dom';
-import { describe, expect, it } from 'vitest';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { App } from '@/app';
 import type { Role } from '@/core/permissions';
-import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/core/store';
-import { routerFuture } from '@/shell/router';
-import { appRoutes } from '@/shell/routes';
 import { authService, wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch } from '@/test/fetch-fake';
+import {
+  renderAt,
+  signInAs as signIn,
+  skipSetupGuide,
+  type TestRouter,
+  preloadShellChunks,
+} from '@/test/render-app';
 
-function signIn(permissions: string[] = ['dashboard.view', 'orders.view']) {
-  useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
-}
+beforeAll(preloadShellChunks, 30_000);
+
+// These tests are about routing: the setup guide has been seen in this run already.
+beforeEach(skipSetupGuide);
+
+/** The screen inside the workspace's main area (placeholders name what will be there). */
+const placeholderShown = async (title: string) =>
+  expect(await screen.findByText(`${title} is on its way`)).toBeVisible();
 
 const ownerRole = (permissions: string[]): Role => ({
   id: 'role-owner',
@@ -28,13 +36,7 @@ const ownerRole = (permissions: string[]): Role => ({
   updatedAt: '2026-01-01T00:00:00Z',
 });
 
-function renderAt(path: string) {
-  const router = createMemoryRouter(appRoutes, { initialEntries: [path], future: routerFuture });
-  render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
-  return router;
-}
-
-async function landsOn(router: ReturnType<typeof renderAt>, pathname: string) {
+async function landsOn(router: TestRouter, pathname: string) {
   await waitFor(() => expect(router.state.location.pathname).toBe(pathname));
 }
 
@@ -64,6 +66,7 @@ describe('signed out', () => {
 
     await user.type(await screen.findByLabelText('Work email'), ' wanjiru@savannahome.co.ke ');
     await user.type(screen.getByLabelText('Password'), 'karibu');
+    await user.click(screen.getByRole('button', { name: 'Sign in to a specific workspace' }));
     await user.type(screen.getByLabelText('Workspace URL'), 'Savanna-Home!');
     await user.click(screen.getByLabelText('Keep me signed in on this device'));
     await user.click(screen.getByRole('button', { name: 'Sign in' }));
@@ -75,7 +78,7 @@ describe('signed out', () => {
       organization_slug: 'savanna-home',
       remember_me: false,
     });
-    expect(await screen.findByRole('heading', { name: 'Dashboard' })).toBeVisible();
+    await placeholderShown('Dashboard');
   });
 
   it('shows a failed sign-in and empties the password', async () => {
@@ -120,7 +123,7 @@ describe('signed in', () => {
       screen.getByText('This route is not part of the current Corvel CRM workspace.'),
     ).toBeVisible();
     expect(screen.getByText('Protected')).toBeVisible();
-    expect(screen.getByRole('button', { name: 'Log out' })).toBeVisible();
+    expect(screen.getByRole('main', { name: 'Dashboard workspace' })).toBeVisible();
     expect(router.state.location.pathname).toBe('/app/warehouse/7');
   });
 
@@ -139,7 +142,9 @@ describe('signed in', () => {
     useAppStore.setState({ orderTotal: 12, sidebarCollapsed: true });
     const router = renderAt('/app/orders');
 
-    await userEvent.click(await screen.findByRole('button', { name: 'Log out' }));
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('button', { name: 'User menu for Wanjiru Kamau' }));
+    await user.click(await screen.findByRole('menuitem', { name: 'Log out' }));
 
     await landsOn(router, '/login');
     expect(useAppStore.getState()).toMatchObject({
@@ -193,21 +198,21 @@ describe('view keys', () => {
     cleanup();
     signIn([key]);
     renderAt(path);
-    expect(await screen.findByRole('button', { name: 'Log out' })).toBeVisible();
-    await waitFor(() => expect(screen.getByRole('main').querySelector('h1')).not.toBeNull());
+    // The screen itself (a placeholder or the real one) has drawn something.
+    await waitFor(() => expect(screen.getByRole('main').textContent).not.toBe(''));
     expect(screen.getByRole('main')).not.toHaveTextContent(restricted);
   });
 
   it('keeps a shown screen as judged when the roles arrive; the next screen uses them', async () => {
     signIn(['orders.view']);
     const router = renderAt('/app/orders');
-    expect(await screen.findByRole('heading', { name: 'Orders' })).toBeVisible();
+    await placeholderShown('Orders');
 
     act(() => useAppStore.setState({ roles: [ownerRole(['customers.view'])] }));
-    expect(screen.getByRole('heading', { name: 'Orders' })).toBeVisible();
+    expect(screen.getByText('Orders is on its way')).toBeVisible();
 
     await act(() => router.navigate('/app/customers'));
-    expect(await screen.findByRole('heading', { name: 'Customers' })).toBeVisible();
+    await placeholderShown('Customers');
     await act(() => router.navigate('/app/orders'));
     expect(await screen.findByRole('heading', { name: 'Access restricted' })).toBeVisible();
   });
@@ -231,7 +236,7 @@ describe('boot', () => {
     const { container } = render(<App boot={boot} />);
     expect(container).toBeEmptyDOMElement();
 
-    expect(await screen.findByRole('heading', { name: 'Orders' })).toBeVisible();
+    await placeholderShown('Orders');
     expect(window.location.hash).toBe('#/app/orders');
   });
 

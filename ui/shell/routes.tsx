@@ -8,7 +8,7 @@ import { ViewGate } from '@/shell/view-gate';
 
 const LandingPage = lazy(() => import('@/shell/public/landing-page'));
 const RegisterPage = lazy(() => import('@/shell/public/register-page'));
-const WorkspaceFrame = lazy(() => import('@/shell/workspace-frame'));
+const WorkspaceLayout = lazy(() => import('@/shell/workspace/workspace-layout'));
 const PlaceholderScreen = lazy(() => import('@/shell/placeholder-screen'));
 const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
 const CustomerListScreen = lazy(() => import('@/features/customers/customer-list-screen'));
@@ -127,7 +127,7 @@ export const appRoutes: RouteObject[] = [
         path: '/app',
         element: (
           <RequireSession>
-            <WorkspaceFrame />
+            <WorkspaceLayout />
           </RequireSession>
         ),
         children: [

@@ -1,4 +1,6 @@
 import type { ReactNode } from 'react';
+import { Card } from '@/components/card';
+import { PageLayout } from '@/components/page';
 import { AccessRestrictedState } from '@/components/states';
 import type { PermissionKey } from '@/core/permissions';
 import { usePermissions } from '@/core/use-permissions';
@@ -12,6 +14,14 @@ export function ViewGate({
   children: ReactNode;
 }) {
   const { can } = usePermissions();
-  if (!can(permission)) return <AccessRestrictedState permissionKey={permission} />;
+  if (!can(permission)) {
+    return (
+      <PageLayout label="Access restricted">
+        <Card className="p-0">
+          <AccessRestrictedState permissionKey={permission} />
+        </Card>
+      </PageLayout>
+    );
+  }
   return children;
 }

@@ -1,0 +1,166 @@
+// The signed-in workspace in the real desktop host, against the real local service on the
+// address the host's build talks to: sign-in, a reload restored through the refresh cookie,
+// and a restart that keeps the session and the dark scheme.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { DesktopHost, root } from './driver';
+
+const demo = {
+  email: 'wanjiru@savannahome.co.ke',
+  password: process.env.CORVEL_DEMO_PASSWORD ?? 'karibu-demo-2026',
+};
+
+const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+interface Service {
+  child: ChildProcess;
+  dir: string;
+}
+
+/** The service on 127.0.0.1:8080 with a fresh database: where the host's build looks for it. */
+async function startService(): Promise<Service> {
+  const dir = mkdtempSync(join(tmpdir(), 'corvel-desktop-service-'));
+  const child = spawn(
+    join(root, 'build/service/corvel-crm-service'),
+    ['--bind', '127.0.0.1', '--port', '8080', '--db', join(dir, 'crm.db'), '--seed', 'demo'],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  await new Promise<void>((ok, fail) => {
+    let seen = '';
+    const timer = setTimeout(() => fail(new Error(`the service did not start:\n${seen}`)), 30_000);
+    child.stdout?.on('data', (chunk: Buffer) => {
+      seen += chunk.toString();
+      if (seen.includes('listening on http://127.0.0.1:8080')) {
+        clearTimeout(timer);
+        ok();
+      }
+    });
+    child.stderr?.on('data', (chunk: Buffer) => (seen += chunk.toString()));
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`the service exited with ${code} (is port 8080 taken?):\n${seen}`));
+    });
+  });
+  return { child, dir };
+}
+
+async function stopService(service: Service | undefined): Promise<void> {
+  if (!service) return;
+  await new Promise<void>((done) => {
+    if (service.child.exitCode !== null) return done();
+    service.child.once('exit', () => done());
+    service.child.kill('SIGTERM');
+  });
+  rmSync(service.dir, { recursive: true, force: true });
+}
+
+/** Polls a page script until it returns something truthy, and returns that. */
+async function waitFor<T>(host: DesktopHost, script: string, what: string, timeoutMs = 15_000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await host.execute<T>(script).catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}\n${host.output()}`);
+    await sleep(100);
+  }
+}
+
+/** Types into a React-controlled input the way the browser reports typing. */
+function fill(host: DesktopHost, selector: string, value: string) {
+  return host.execute(
+    `const [selector, value] = arguments;
+     const input = document.querySelector(selector);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+     input.dispatchEvent(new Event('input', { bubbles: true }));`,
+    selector,
+    value,
+  );
+}
+
+async function click(host: DesktopHost, selector: string) {
+  await host.click(await host.findElement(selector));
+}
+
+const workspaceShown = `return location.hash === '#/app/dashboard'
+  && !!document.querySelector('[aria-label="Authenticated CRM navigation"]')
+  && !!document.querySelector('[aria-label="User menu for Wanjiru Kamau"]');`;
+const guideShown = `return document.querySelector('[role="dialog"] h2')?.textContent
+  === 'Link your WhatsApp Business number';`;
+
+let service: Service | undefined;
+let host: DesktopHost | undefined;
+
+beforeAll(async () => {
+  service = await startService();
+});
+
+afterAll(async () => {
+  await host?.dispose();
+  await stopService(service);
+});
+
+describe('desktop workspace', () => {
+  it('signs in, reloads and restarts signed in, dark from the first frame', async () => {
+    host = await DesktopHost.start();
+
+    await host.execute(`location.hash = '#/login';`);
+    await waitFor(host, `return !!document.querySelector('input[type="email"]');`, 'sign-in');
+    await fill(host, 'input[type="email"]', demo.email);
+    await fill(host, 'input[type="password"]', demo.password);
+    expect(
+      await host.execute<string>(
+        `return document.querySelector('button[role="checkbox"]').getAttribute('aria-checked');`,
+      ),
+    ).toBe('true');
+    await click(host, 'form button[type="submit"]');
+
+    await waitFor(host, guideShown, 'the setup guide');
+    await click(host, '[aria-label="Close setup guide"]');
+    await waitFor(host, workspaceShown, 'the workspace');
+
+    // A reload starts the UI afresh: only the refresh cookie brings the session back, and
+    // the guide stays away for the rest of this run.
+    await host.execute(`location.reload();`);
+    await sleep(300);
+    await host.waitForPage();
+    await waitFor(host, workspaceShown, 'the workspace after a reload');
+    expect(await host.execute<boolean>(guideShown)).toBe(false);
+
+    await click(host, 'button[aria-label="Theme: System"]');
+    await waitFor(host, `return !!document.querySelector('[role="menuitemradio"]');`, 'the menu');
+    await host.execute(
+      `[...document.querySelectorAll('[role="menuitemradio"]')]
+         .find((item) => item.textContent.trim() === 'Dark').click();`,
+    );
+    await waitFor(
+      host,
+      `return document.querySelector('[data-theme]')?.getAttribute('data-theme') === 'dark'
+         && !!document.querySelector('button[aria-label="Theme: Dark"]');`,
+      'the dark scheme',
+    );
+
+    // Closed and started again with the same folders: the remembered sign-in and the
+    // scheme come back; a new run shows the guide again.
+    host = await host.restart();
+    const first = await host.execute<{ canvas: string; theme: string | null | undefined }>(
+      `return {
+         canvas: document.documentElement.style.backgroundColor,
+         theme: document.querySelector('[data-theme]')?.getAttribute('data-theme'),
+       };`,
+    );
+    // What is first drawn (nothing is drawn before the restore ends) is already dark, on a
+    // start-up canvas that was dark before that.
+    expect(first).toEqual({ canvas: 'rgb(14, 23, 20)', theme: 'dark' });
+    await waitFor(host, guideShown, 'the setup guide after the restart');
+    expect(
+      await host.execute<string | null>(
+        `return document.querySelector('[data-theme]')?.getAttribute('data-theme');`,
+      ),
+    ).toBe('dark');
+    await click(host, '[aria-label="Close setup guide"]');
+    await waitFor(host, workspaceShown, 'the workspace after the restart');
+  });
+});
