@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "domains/conversations/delivery.hpp"
 #include "domains/conversations/repository.hpp"
 #include "seed/demo_media.hpp"
 #include "support/calls.hpp"
@@ -470,6 +471,39 @@ TEST(Conversations, ChangesAreValidatedScopedAndAudited) {
     EXPECT_EQ(res->status, 403);
     EXPECT_NE(detail_of(res).find(key), std::string::npos);
   }
+}
+
+TEST(Conversations, TheProviderAndDemoToolsAreSetAtStart) {
+  auto parse = [](std::vector<std::string> args, std::string rate) {
+    return parse_settings(args, [rate](const std::string& name) -> std::optional<std::string> {
+      if (name == "CORVEL_SIMULATED_FAILURE_RATE" && !rate.empty()) return rate;
+      return std::nullopt;
+    });
+  };
+  auto plain = parse({}, "");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->demo_tools);
+  EXPECT_DOUBLE_EQ(plain->simulated_failure_rate, 0.05);
+  auto tools = parse({"--demo-tools", "--port", "0"}, "0.25");
+  ASSERT_TRUE(tools);
+  EXPECT_TRUE(tools->demo_tools);
+  EXPECT_EQ(tools->port, 0);
+  EXPECT_DOUBLE_EQ(tools->simulated_failure_rate, 0.25);
+  for (const std::string bad : {"1.5", "-0.1", "often", "0.2x"}) {
+    auto refused = parse({}, bad);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_NE(refused.error().find("CORVEL_SIMULATED_FAILURE_RATE"), std::string::npos);
+  }
+  // The same message fails the same way at a given rate; a rate between decides by message.
+  EXPECT_FALSE(corvel::conversations::provider_refuses("m-1", 0, 0.0));
+  EXPECT_TRUE(corvel::conversations::provider_refuses("m-1", 0, 1.0));
+  int refused = 0;
+  for (int i = 0; i < 1000; ++i)
+    refused += corvel::conversations::provider_refuses("m-" + std::to_string(i), 0, 0.2) ? 1 : 0;
+  EXPECT_GT(refused, 140);
+  EXPECT_LT(refused, 260);
+  EXPECT_EQ(corvel::conversations::refusal_reason("m-7", 1),
+            corvel::conversations::refusal_reason("m-7", 1));
 }
 
 TEST(DemoInbox, HoldsTheStoriesADemoNeeds) {

@@ -27,7 +27,7 @@ constexpr std::size_t max_caption = 1024;
 constexpr std::size_t max_client_id = 100;
 // Signed media addresses stay valid for 12 to 13 hours; rounding to the hour keeps the
 // address of one file stable for an hour, so the web view can cache it.
-constexpr std::int64_t link_lifetime = 12 * 3600;
+constexpr std::int64_t link_lifetime = std::int64_t{12} * 3600;
 
 json optional_json(const std::optional<std::string>& value) {
   return value ? json(*value) : json();
@@ -455,7 +455,7 @@ void media_content(http::context& ctx) {
   // Uploaded bytes are never run as a page, whatever a browser makes of them.
   ctx.res.set_header("Content-Security-Policy", "default-src 'none'; sandbox");
   ctx.res.status = 200;
-  ctx.res.set_content(std::move(*content), asset->content_type);
+  ctx.res.set_content(*content, asset->content_type);
 }
 
 // A customer writing in, as the provider's webhook would deliver it.

@@ -84,7 +84,7 @@ std::optional<std::string> read_email(const json& value) {
 }
 
 std::string read_status(const json& value) {
-  const auto status = string_of(value, "lifecycle_status");
+  auto status = string_of(value, "lifecycle_status");
   if (status == "lead" || status == "active" || status == "vip" || status == "inactive")
     return status;
   if (status == "archived")
@@ -94,7 +94,7 @@ std::string read_status(const json& value) {
 }
 
 std::string read_source(const json& value) {
-  const auto source = string_of(value, "source");
+  auto source = string_of(value, "source");
   const bool ok = !source.empty() && source.size() <= 32 &&
                   std::all_of(source.begin(), source.end(),
                               [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
