@@ -238,12 +238,11 @@ void create_customer(http::context& ctx) {
     c.lifecycle_status = read_status(*status);
   if (const auto* source = present(raw, "source"); source && !source->is_null())
     c.source = read_source(*source);
-  std::optional<std::string> opening_note;
-  if (const auto* note = present(raw, "note");
-      note && note->is_string() && !text::trim(note->get<std::string>()).empty())
-    opening_note = read_note(*note, "note");
-  else if (note && !note->is_null() && !note->is_string())
-    throw http::invalid_field("note", "must be a string");
+  std::optional<std::string> opening_note;  // a blank opening note is no note
+  if (const auto* note = present(raw, "note"); note && !note->is_null()) {
+    if (!note->is_string()) throw http::invalid_field("note", "must be a string");
+    if (!text::trim(note->get<std::string>()).empty()) opening_note = read_note(*note, "note");
+  }
 
   auto db = ctx.app.db.acquire();
   std::vector<std::string> tag_ids;
