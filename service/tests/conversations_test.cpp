@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "domains/conversations/delivery.hpp"
 #include "domains/conversations/repository.hpp"
 #include "seed/demo_media.hpp"
 #include "support/calls.hpp"
@@ -82,7 +83,8 @@ TEST(Conversations, QuickFiltersAndSearchNarrowTheList) {
       {"unread_only=true", [](const json& c) { return c["unread_count"] > 0; }},
       {"assigned_only=true", [&](const json& c) { return c["assigned_membership_id"] == kiprono; }},
       {"unassigned=true", [](const json& c) { return c["assigned_membership_id"].is_null(); }},
-      {"search=Halima", [](const json& c) { return c["customer_display_name"] == "Halima Abdalla"; }},
+      {"search=Halima",
+       [](const json& c) { return c["customer_display_name"] == "Halima Abdalla"; }},
       {"search=0741%20330", [](const json& c) { return c["customer_phone"] == "+254741330957"; }},
   };
   for (const auto& f : filters) {
@@ -202,12 +204,15 @@ TEST(Conversations, RefusedSendsCarryAReasonAndRetryQueuesThemAgain) {
   EXPECT_FALSE(events[0]["metadata"]["previous_failure"].is_null());
 
   // Retry is for failed outgoing messages of this conversation only.
-  const auto inbound = expect(t, 200, "GET", conversations + "/" + id + "/messages", token)["items"][1];
+  const auto inbound =
+      expect(t, 200, "GET", conversations + "/" + id + "/messages", token)["items"][1];
   EXPECT_EQ(inbound["direction"], "inbound");
-  EXPECT_EQ(call(t, "POST", conversations + "/" + id + "/messages/" +
-                                inbound["id"].get<std::string>() + "/retry", token)
-                ->status,
-            409);
+  EXPECT_EQ(
+      call(t, "POST",
+           conversations + "/" + id + "/messages/" + inbound["id"].get<std::string>() + "/retry",
+           token)
+          ->status,
+      409);
   EXPECT_EQ(call(t, "POST", conversations + "/" + id + "/messages/nope/retry", token)->status, 404);
   EXPECT_EQ(call(t, "POST", path + "/retry", t.sign_in(viewer).access_token)->status, 403);
 }
@@ -260,9 +265,10 @@ TEST(Conversations, ACustomerWritingInRaisesUnreadUntilRead) {
     auto first = expect(t, 201, "POST", "/api/v1/demo/customers/" + lonely + "/messages", token,
                         {{"body", "Habari"}});
     EXPECT_EQ(t.count("conversations"), before + 1);
-    EXPECT_EQ(expect(t, 200, "GET", conversations + "/" + first["conversation_id"].get<std::string>(),
-                     token)["unread_count"],
-              1);
+    EXPECT_EQ(
+        expect(t, 200, "GET", conversations + "/" + first["conversation_id"].get<std::string>(),
+               token)["unread_count"],
+        1);
   }
   EXPECT_EQ(call(t, "POST", customer + "/messages", token, {{"body", "  "}})->status, 422);
 
@@ -326,20 +332,24 @@ TEST(Conversations, MediaIsCheckedStoredUnderItsOwnNameAndServedToMembers) {
   };
   const std::vector<row> rows{
       {{{"file", png, "a.png", "image/png"}}, 422, "media_type:"},
-      {{{"media_type", "sticker", "", ""}, {"file", png, "a.png", "image/png"}}, 422,
+      {{{"media_type", "sticker", "", ""}, {"file", png, "a.png", "image/png"}},
+       422,
        "media_type:"},
       {{{"media_type", "image", "", ""}}, 422, "file:"},
       {{{"media_type", "image", "", ""}, {"file", "", "a.png", "image/png"}}, 422, "file:"},
       {{{"media_type", "image", "", ""}, {"file", pdf, "a.png", "image/png"}}, 422, "file:"},
       {{{"media_type", "document", "", ""}, {"file", "<html><script>", "a.txt", "text/html"}},
-       422, "file:"},
+       422,
+       "file:"},
       {{{"media_type", "image", "", ""},
         {"caption", std::string("\xff\xfe", 2), "", ""},
         {"file", png, "a.png", "image/png"}},
-       422, "caption:"},
+       422,
+       "caption:"},
       {{{"media_type", "image", "", ""},
         {"file", png + std::string(16 * 1024 * 1024, '\0'), "big.png", "image/png"}},
-       413, "file: must be at most 16 MiB"},
+       413,
+       "file: must be at most 16 MiB"},
   };
   for (const auto& r : rows) {
     auto refused = upload(t, token, id, r.parts);
@@ -390,12 +400,14 @@ TEST(Conversations, ChangesAreValidatedScopedAndAudited) {
       {"/messages", {{"body", " \n "}}, "body:"},
       {"/messages", {{"body", std::string(4097, 'a')}}, "body:"},
       {"/messages", {{"body", "Hi"}, {"message_type", "image"}}, "message_type:"},
-      {"/messages", {{"body", "Hi"}, {"client_message_id", std::string(101, 'x')}},
+      {"/messages",
+       {{"body", "Hi"}, {"client_message_id", std::string(101, 'x')}},
        "client_message_id:"},
       {"/assign", json::object(), "membership_id:"},
       {"/assign", {{"membership_id", 5}}, "membership_id:"},
       {"/assign", {{"membership_id", "no-such-member"}}, "membership_id:"},
-      {"/assign", {{"membership_id", membership_of(t, "juma@savannahome.co.ke")}},
+      {"/assign",
+       {{"membership_id", membership_of(t, "juma@savannahome.co.ke")}},
        "membership_id:"},
       {"/status", {{"status", "closed"}}, "status:"},
       {"/status", json::object(), "status:"},
@@ -436,10 +448,9 @@ TEST(Conversations, ChangesAreValidatedScopedAndAudited) {
   EXPECT_EQ(newest["items"].size(), 3u);
   EXPECT_EQ(newest["has_more"], true);
   EXPECT_EQ(newest["items"][2]["id"], first["id"]);
-  auto older = expect(t, 200, "GET",
-                      path + "/messages?limit=50&before_id=" +
-                          newest["next_cursor"].get<std::string>(),
-                      token);
+  auto older = expect(
+      t, 200, "GET",
+      path + "/messages?limit=50&before_id=" + newest["next_cursor"].get<std::string>(), token);
   EXPECT_EQ(older["has_more"], false);
   EXPECT_TRUE(older["next_cursor"].is_null() || older["items"].size() > 0);
   EXPECT_LT(older["items"].back()["created_at"], newest["items"][0]["created_at"]);
@@ -453,13 +464,46 @@ TEST(Conversations, ChangesAreValidatedScopedAndAudited) {
   EXPECT_EQ(call(t, "POST", path + "/messages", other, {{"body", "hi"}})->status, 404);
   const auto viewer_token = t.sign_in(viewer).access_token;
   EXPECT_EQ(call(t, "GET", path, viewer_token)->status, 200);
-  for (const auto& [suffix, key] : {std::pair{"/messages", "inbox.reply"},
-                                    std::pair{"/assign", "inbox.assign"},
-                                    std::pair{"/status", "inbox.resolve"}}) {
+  for (const auto& [suffix, key] :
+       {std::pair{"/messages", "inbox.reply"}, std::pair{"/assign", "inbox.assign"},
+        std::pair{"/status", "inbox.resolve"}}) {
     auto res = call(t, "POST", path + suffix, viewer_token, {{"body", "x"}});
     EXPECT_EQ(res->status, 403);
     EXPECT_NE(detail_of(res).find(key), std::string::npos);
   }
+}
+
+TEST(Conversations, TheProviderAndDemoToolsAreSetAtStart) {
+  auto parse = [](std::vector<std::string> args, std::string rate) {
+    return parse_settings(args, [rate](const std::string& name) -> std::optional<std::string> {
+      if (name == "CORVEL_SIMULATED_FAILURE_RATE" && !rate.empty()) return rate;
+      return std::nullopt;
+    });
+  };
+  auto plain = parse({}, "");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->demo_tools);
+  EXPECT_DOUBLE_EQ(plain->simulated_failure_rate, 0.05);
+  auto tools = parse({"--demo-tools", "--port", "0"}, "0.25");
+  ASSERT_TRUE(tools);
+  EXPECT_TRUE(tools->demo_tools);
+  EXPECT_EQ(tools->port, 0);
+  EXPECT_DOUBLE_EQ(tools->simulated_failure_rate, 0.25);
+  for (const std::string bad : {"1.5", "-0.1", "often", "0.2x"}) {
+    auto refused = parse({}, bad);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_NE(refused.error().find("CORVEL_SIMULATED_FAILURE_RATE"), std::string::npos);
+  }
+  // The same message fails the same way at a given rate; a rate between decides by message.
+  EXPECT_FALSE(corvel::conversations::provider_refuses("m-1", 0, 0.0));
+  EXPECT_TRUE(corvel::conversations::provider_refuses("m-1", 0, 1.0));
+  int refused = 0;
+  for (int i = 0; i < 1000; ++i)
+    refused += corvel::conversations::provider_refuses("m-" + std::to_string(i), 0, 0.2) ? 1 : 0;
+  EXPECT_GT(refused, 140);
+  EXPECT_LT(refused, 260);
+  EXPECT_EQ(corvel::conversations::refusal_reason("m-7", 1),
+            corvel::conversations::refusal_reason("m-7", 1));
 }
 
 TEST(DemoInbox, HoldsTheStoriesADemoNeeds) {
@@ -481,9 +525,8 @@ TEST(DemoInbox, HoldsTheStoriesADemoNeeds) {
   EXPECT_GE(count, 24);
   EXPECT_LE(count, 60);
   for (const auto* type : {"text", "image", "document", "interactive", "internal_note"})
-    EXPECT_GT(scalar(std::string("SELECT COUNT(*) FROM messages WHERE message_type = '") + type +
-                     "'"),
-              0)
+    EXPECT_GT(
+        scalar(std::string("SELECT COUNT(*) FROM messages WHERE message_type = '") + type + "'"), 0)
         << type;
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM messages WHERE status = 'failed'"), 1);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM messages WHERE interactive_type = 'list_reply'"), 1);

@@ -74,8 +74,8 @@ TEST(Customers, PagesCountTheWholeMatchInTheAskedOrder) {
   EXPECT_EQ(first["page_size"], 8);
   EXPECT_EQ(first["pages"], (active + 7) / 8);
   EXPECT_EQ(first["items"].size(), 8u);
-  const auto last = expect(t, 200, "GET",
-                           list + "?page_size=8&page=" + std::to_string((active + 7) / 8), token);
+  const auto last =
+      expect(t, 200, "GET", list + "?page_size=8&page=" + std::to_string((active + 7) / 8), token);
   EXPECT_EQ(last["items"].size(), static_cast<std::size_t>(active - (active - 1) / 8 * 8));
   EXPECT_TRUE(expect(t, 200, "GET", list + "?page_size=8&page=999", token)["items"].empty());
 
@@ -96,10 +96,10 @@ TEST(Customers, PagesCountTheWholeMatchInTheAskedOrder) {
     std::string field;
     bool descending;
   };
-  for (const auto& o : {order{"display_name", "display_name", false},
-                        order{"-display_name", "display_name", true},
-                        order{"created_at", "created_at", false},
-                        order{"last_activity_at", "last_activity_at", false}}) {
+  for (const auto& o :
+       {order{"display_name", "display_name", false}, order{"-display_name", "display_name", true},
+        order{"created_at", "created_at", false},
+        order{"last_activity_at", "last_activity_at", false}}) {
     auto page = expect(t, 200, "GET", list + "?page_size=50&sort=" + o.sort, token)["items"];
     for (std::size_t i = 1; i < page.size(); ++i) {
       auto a = page[i - 1][o.field].get<std::string>(), b = page[i][o.field].get<std::string>();
@@ -174,8 +174,9 @@ TEST(Customers, SearchFindsNamesPhonesAndEmailsAsPeopleTypeThem) {
   test_service t;
   const auto token = t.sign_in(owner).access_token;
   // Mary Wambui: +254722418305, mary.wambui@gmail.com.
-  for (const std::string typed : {"Mary Wambui", "wambui", "WAMB", "0722 418 305", "+254 722 418305",
-                                  "418305", "254722418305", "mary.wambui@", "mary wam"}) {
+  for (const std::string typed :
+       {"Mary Wambui", "wambui", "WAMB", "0722 418 305", "+254 722 418305", "418305",
+        "254722418305", "mary.wambui@", "mary wam"}) {
     auto body = expect(t, 200, "GET", list + "?page_size=100&search=" + encoded(typed), token);
     const auto& items = body["items"];
     EXPECT_TRUE(std::any_of(items.begin(), items.end(),
@@ -195,6 +196,11 @@ TEST(Customers, SearchFindsNamesPhonesAndEmailsAsPeopleTypeThem) {
         EXPECT_NE(name.find(typed), std::string::npos) << name;
     }
   }
+  // Past the last page of a search, the total still comes back.
+  const auto beyond = expect(t, 200, "GET", list + "?search=otieno&page=99", token);
+  EXPECT_TRUE(beyond["items"].empty());
+  EXPECT_EQ(beyond["total"], every_page(t, token, "search=otieno").size());
+
   // Search and filters combine; quotes and query syntax are plain text.
   auto vip = expect(t, 200, "GET", list + "?search=acacia&lifecycle_status=vip", token);
   EXPECT_EQ(vip["total"], 1);
@@ -221,9 +227,16 @@ TEST(Customers, ListPathsWalkIndexesNotTables) {
   with([](auto& q) { q.assigned_membership_id = "m"; });
   with([](auto& q) { q.tag_id = "t"; });
   with([](auto& q) { q.search = "wambui"; });
-  with([](auto& q) { q.search = "0722418"; q.tag_id = "t"; q.lifecycle_status = "lead"; });
+  with([](auto& q) {
+    q.search = "0722418";
+    q.tag_id = "t";
+    q.lifecycle_status = "lead";
+  });
   with([](auto& q) { q.search = "ma"; });
-  with([](auto& q) { q.sort_field = "display_name"; q.descending = false; });
+  with([](auto& q) {
+    q.sort_field = "display_name";
+    q.descending = false;
+  });
   with([](auto& q) { q.sort_field = "created_at"; });
   for (const auto& q : queries) {
     const auto sql = customers::build_list(org, q);
@@ -234,8 +247,10 @@ TEST(Customers, ListPathsWalkIndexesNotTables) {
       while (plan.step()) {
         const auto detail = plan.text(3);
         // A SCAN is a pass over a whole table or index; only the search index may be read
-        // that way (its "scan" is the index lookup of the MATCH).
-        if (detail.rfind("SCAN", 0) == 0) {
+        // that way (its "scan" is the index lookup of the MATCH), and a search's page of
+        // sorted keys ("top").
+        const bool sorted_keys = detail == "SCAN top" || detail.rfind("SCAN (subquery", 0) == 0;
+        if (detail.rfind("SCAN", 0) == 0 && !sorted_keys) {
           EXPECT_NE(detail.find("VIRTUAL TABLE"), std::string::npos)
               << detail << "\n  in " << statement;
         }
@@ -269,8 +284,9 @@ TEST(Customers, AnotherOrganizationsCustomersStayOutOfSight) {
   EXPECT_TRUE(expect(t, 200, "GET", "/api/v1/tags", other.access_token).empty());
   // Tags and members of the demo organization mean nothing in the other one.
   const auto demo_tag = expect(t, 200, "GET", "/api/v1/tags", token)[0]["id"];
-  EXPECT_EQ(call(t, "PATCH", list + "/" + id, other.access_token, {{"tag_ids", {demo_tag}}})->status,
-            422);
+  EXPECT_EQ(
+      call(t, "PATCH", list + "/" + id, other.access_token, {{"tag_ids", {demo_tag}}})->status,
+      422);
   EXPECT_EQ(call(t, "PATCH", list + "/" + id, other.access_token,
                  {{"assigned_membership_id", membership_of(t, agent)}})
                 ->status,
@@ -418,10 +434,10 @@ TEST(Customers, CreatingAndEditingRecordWhatChanged) {
 
   // Editing is not assigning.
   const auto editor = member_with(t, {"customers.edit"}, "editor@savannahome.co.ke");
-  EXPECT_EQ(call(t, "PATCH", list + "/" + id, editor.access_token,
-                 {{"assigned_membership_id", nullptr}})
-                ->status,
-            403);
+  EXPECT_EQ(
+      call(t, "PATCH", list + "/" + id, editor.access_token, {{"assigned_membership_id", nullptr}})
+          ->status,
+      403);
   EXPECT_EQ(call(t, "PATCH", list + "/" + id, editor.access_token, {{"display_name", "Zawadi B."}})
                 ->status,
             200);
@@ -439,8 +455,8 @@ TEST(Customers, ArchiveRestoreAndNotesAreRecorded) {
   EXPECT_FALSE(archived["archived_at"].is_null());
   EXPECT_EQ(archived["lifecycle_status"], "active");  // what she returns to
   EXPECT_EQ(expect(t, 200, "GET", list, token)["total"], active_total - 1);
-  EXPECT_EQ(expect(t, 200, "GET", list + "?lifecycle_status=archived&search=wambui", token)["total"],
-            1);
+  EXPECT_EQ(
+      expect(t, 200, "GET", list + "?lifecycle_status=archived&search=wambui", token)["total"], 1);
   expect(t, 200, "POST", list + "/" + id + "/archive", token);  // again: nothing new
   auto archive_events = audit_of(t, token, "customer.archived");
   ASSERT_EQ(archive_events.size(), 1u);

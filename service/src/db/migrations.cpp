@@ -154,10 +154,12 @@ CREATE INDEX customers_by_activity ON customers(organization_id, is_archived, la
 CREATE INDEX customers_by_activity_all ON customers(organization_id, last_activity_at);
 CREATE INDEX customers_by_name ON customers(organization_id, is_archived, name_key);
 CREATE INDEX customers_by_created ON customers(organization_id, is_archived, created_at);
-CREATE INDEX customers_by_status
-  ON customers(organization_id, lifecycle_status, is_archived, last_activity_at);
-CREATE INDEX customers_by_agent
-  ON customers(organization_id, assigned_membership_id, is_archived, last_activity_at);
+-- Each filter index also carries the other filter after the order column, so a list by
+-- status and agent counts and pages from the index alone.
+CREATE INDEX customers_by_status ON customers(
+  organization_id, lifecycle_status, is_archived, last_activity_at, assigned_membership_id);
+CREATE INDEX customers_by_agent ON customers(
+  organization_id, assigned_membership_id, is_archived, last_activity_at, lifecycle_status);
 
 -- Substring search over name, e-mail and phone digits (three characters or more).
 CREATE VIRTUAL TABLE customers_search USING fts5(

@@ -205,18 +205,21 @@ story everyday(std::mt19937_64& rng, const std::string& phone_key, const std::st
 std::string file_content(const std::string& name, const std::string& caption) {
   if (name.ends_with(".pdf")) {
     if (name.starts_with("Quotation"))
-      return demo_pdf("Savanna Home & Living - Quotation Q-2291",
-                      {"Customer: Acacia Interiors Ltd, Karen", "12 x Lamu teak dining chair @ KES 18,000",
-                       "Subtotal: KES 216,000", "Delivery to Karen: included",
-                       "Valid for 14 days. Paybill 522533, account Q-2291."});
+      return demo_pdf(
+          "Savanna Home & Living - Quotation Q-2291",
+          {"Customer: Acacia Interiors Ltd, Karen", "12 x Lamu teak dining chair @ KES 18,000",
+           "Subtotal: KES 216,000", "Delivery to Karen: included",
+           "Valid for 14 days. Paybill 522533, account Q-2291."});
     if (name.starts_with("Receipt"))
-      return demo_pdf("Savanna Home & Living - Receipt SH-1071",
-                      {"Paid by M-Pesa, code SGH7P2K1LM", "Mvule bookshelf: KES 22,000",
-                       "Delivery: KES 400", "Total paid: KES 22,400", "Asante for shopping with us!"});
-    return demo_pdf("Savanna Home & Living - Catalogue",
-                    {"Living room: sofas, armchairs, coffee tables", "Bedroom: cotton bedding, throws",
-                     "Dining: Lamu teak tables and chairs", "Decor: sisal baskets, rugs, brass lamps",
-                     "Showrooms: Westlands, Karen, Nyali, Thika Road Mall"});
+      return demo_pdf(
+          "Savanna Home & Living - Receipt SH-1071",
+          {"Paid by M-Pesa, code SGH7P2K1LM", "Mvule bookshelf: KES 22,000", "Delivery: KES 400",
+           "Total paid: KES 22,400", "Asante for shopping with us!"});
+    return demo_pdf(
+        "Savanna Home & Living - Catalogue",
+        {"Living room: sofas, armchairs, coffee tables", "Bedroom: cotton bedding, throws",
+         "Dining: Lamu teak tables and chairs", "Decor: sisal baskets, rugs, brass lamps",
+         "Showrooms: Westlands, Karen, Nyali, Thika Road Mall"});
   }
   colour wall{214, 200, 178}, floor{120, 86, 60}, item{90, 96, 104};
   if (name.starts_with("amboseli")) item = {64, 68, 74};

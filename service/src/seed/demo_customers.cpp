@@ -93,11 +93,11 @@ constexpr std::array notes{
 
 // The agents who look after customers; a quarter of customers have nobody yet.
 constexpr std::array agent_emails{
-    "kiprono@savannahome.co.ke", "amina@savannahome.co.ke",  "baraka@savannahome.co.ke",
+    "kiprono@savannahome.co.ke", "amina@savannahome.co.ke",   "baraka@savannahome.co.ke",
     "wairimu@savannahome.co.ke", "achieng@savannahome.co.ke",
 };
 constexpr std::array note_authors{
-    "kiprono@savannahome.co.ke", "amina@savannahome.co.ke", "baraka@savannahome.co.ke",
+    "kiprono@savannahome.co.ke", "amina@savannahome.co.ke",   "baraka@savannahome.co.ke",
     "wairimu@savannahome.co.ke", "achieng@savannahome.co.ke", "wanjiru@savannahome.co.ke",
 };
 
@@ -175,8 +175,7 @@ generated make_customer(draw& d, std::set<std::string>& used_phones, std::int64_
   c.lifecycle_status = roll < 45 ? "active" : roll < 70 ? "lead" : roll < 80 ? "vip" : "inactive";
   if (business && c.lifecycle_status == "lead") c.lifecycle_status = "active";
   c.source = d.pick(sources);
-  if (d(4) != 0)
-    c.assigned_membership_id = membership_ids.at(d.pick(agent_emails));
+  if (d(4) != 0) c.assigned_membership_id = membership_ids.at(d.pick(agent_emails));
 
   // Created over the eighteen months the shop has used Corvel, more of them lately; the last
   // interaction somewhere between then and now, mostly recent.
@@ -252,26 +251,70 @@ void seed_customers(demo_context& ctx) {
     std::vector<std::string> tags;
   };
   const std::vector<named> cast{
-      {"Mary Wambui", "+254722418305", "mary.wambui@gmail.com", "active",
-       "kiprono@savannahome.co.ke", 36.3, {"Repeat buyer", "Nairobi"}},
-      {"Brian Otieno", "+254711902334", nullptr, "lead", "amina@savannahome.co.ke", 9.2,
+      {"Mary Wambui",
+       "+254722418305",
+       "mary.wambui@gmail.com",
+       "active",
+       "kiprono@savannahome.co.ke",
+       36.3,
+       {"Repeat buyer", "Nairobi"}},
+      {"Brian Otieno",
+       "+254711902334",
+       nullptr,
+       "lead",
+       "amina@savannahome.co.ke",
+       9.2,
        {"Nairobi"}},
-      {"Grace Akinyi", "0733561207", "grace.akinyi@yahoo.com", "active",
-       "baraka@savannahome.co.ke", 64.0, {}},
-      {"Acacia Interiors Ltd", "+254720650118", "orders@acaciainteriors.co.ke", "vip",
-       "achieng@savannahome.co.ke", 310.0, {"VIP", "Wholesale", "Interior designer"}},
-      {"James Mwangi", "+254799114620", nullptr, "active", "kiprono@savannahome.co.ke", 21.0,
+      {"Grace Akinyi",
+       "0733561207",
+       "grace.akinyi@yahoo.com",
+       "active",
+       "baraka@savannahome.co.ke",
+       64.0,
        {}},
-      {"Halima Abdalla", "+254741330957", "halima.abdalla@gmail.com", "lead", nullptr, 2.1,
+      {"Acacia Interiors Ltd",
+       "+254720650118",
+       "orders@acaciainteriors.co.ke",
+       "vip",
+       "achieng@savannahome.co.ke",
+       310.0,
+       {"VIP", "Wholesale", "Interior designer"}},
+      {"James Mwangi", "+254799114620", nullptr, "active", "kiprono@savannahome.co.ke", 21.0, {}},
+      {"Halima Abdalla",
+       "+254741330957",
+       "halima.abdalla@gmail.com",
+       "lead",
+       nullptr,
+       2.1,
        {"Mombasa"}},
-      {"Wanjiku Njoroge", "+254727845601", "wanjikunjoroge@gmail.com", "active",
-       "wairimu@savannahome.co.ke", 120.0, {"Delivery issue", "Nairobi"}},
-      {"Kevin Kiprop", "+254708221946", nullptr, "active", "baraka@savannahome.co.ke", 45.0,
+      {"Wanjiku Njoroge",
+       "+254727845601",
+       "wanjikunjoroge@gmail.com",
+       "active",
+       "wairimu@savannahome.co.ke",
+       120.0,
+       {"Delivery issue", "Nairobi"}},
+      {"Kevin Kiprop",
+       "+254708221946",
+       nullptr,
+       "active",
+       "baraka@savannahome.co.ke",
+       45.0,
        {"Repeat buyer"}},
-      {"Serene Stays Airbnb", "+254113508772", "hello@serenestays.co.ke", "vip",
-       "amina@savannahome.co.ke", 200.0, {"VIP", "Airbnb host", "Wholesale"}},
-      {"Faith Chebet", "+254757903184", "faith.chebet@outlook.com", "inactive",
-       "wairimu@savannahome.co.ke", 400.0, {"Price sensitive"}},
+      {"Serene Stays Airbnb",
+       "+254113508772",
+       "hello@serenestays.co.ke",
+       "vip",
+       "amina@savannahome.co.ke",
+       200.0,
+       {"VIP", "Airbnb host", "Wholesale"}},
+      {"Faith Chebet",
+       "+254757903184",
+       "faith.chebet@outlook.com",
+       "inactive",
+       "wairimu@savannahome.co.ke",
+       400.0,
+       {"Price sensitive"}},
   };
   for (const auto& n : cast) {
     generated g;
@@ -286,7 +329,8 @@ void seed_customers(demo_context& ctx) {
     c.lifecycle_status = n.status;
     c.source = "whatsapp";
     if (n.agent != nullptr) c.assigned_membership_id = ctx.membership_ids.at(n.agent);
-    c.created_by_user_id = ctx.user_ids.at(n.agent != nullptr ? n.agent : "kiprono@savannahome.co.ke");
+    c.created_by_user_id =
+        ctx.user_ids.at(n.agent != nullptr ? n.agent : "kiprono@savannahome.co.ke");
     c.created_at = ms_days_ago(ctx.now, n.created_days);
     c.updated_at = c.last_activity_at = ms_days_ago(ctx.now, n.created_days * 0.5);
     g.tag_names = n.tags;
@@ -318,8 +362,11 @@ void seed_customers(demo_context& ctx) {
       const auto count = 1 + d(2);
       for (std::uint64_t k = 0; k < count; ++k)
         customers::add_note(ctx.db, c.id,
-                            {ctx.new_id(), ctx.user_ids.at(d.pick(note_authors)), {},
-                             d.pick(notes), c.last_activity_at});
+                            {ctx.new_id(),
+                             ctx.user_ids.at(d.pick(note_authors)),
+                             {},
+                             d.pick(notes),
+                             c.last_activity_at});
     }
   }
 }

@@ -26,7 +26,8 @@ std::uint32_t adler32(const std::string& data) {
 }
 
 void put32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 void chunk(std::string& png, const char* type, const std::string& data) {
@@ -81,8 +82,8 @@ std::string demo_png(int width, int height, colour wall, colour floor, colour it
              static_cast<std::uint8_t>(std::min(255, c.g + lift)),
              static_cast<std::uint8_t>(std::min(255, c.b + lift))};
       }
-      const bool body = x > width / 5 && x < width * 4 / 5 && y > height * 2 / 5 &&
-                        y < horizon + height / 10;
+      const bool body =
+          x > width / 5 && x < width * 4 / 5 && y > height * 2 / 5 && y < horizon + height / 10;
       const bool back = x > width / 5 && x < width * 4 / 5 && y > height / 4 && y <= height * 2 / 5;
       if (body || back) {
         const int shade = back ? 20 : 0;

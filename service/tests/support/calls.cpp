@@ -18,8 +18,8 @@ httplib::Result call(const test_service& t, const std::string& method, const std
   return c.Post(path, headers, text, "application/json");
 }
 
-json expect(const test_service& t, int status, const std::string& method,
-            const std::string& path, const std::string& token, const json& body) {
+json expect(const test_service& t, int status, const std::string& method, const std::string& path,
+            const std::string& token, const json& body) {
   auto res = call(t, method, path, token, body);
   if (!res) {
     ADD_FAILURE() << method << ' ' << path << ": no answer";

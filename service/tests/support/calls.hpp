@@ -13,8 +13,8 @@ httplib::Result call(const test_service& t, const std::string& method, const std
                      const std::string& token, const json& body = nullptr);
 
 // The same call, answered as JSON; a failed call fails the test with its body.
-json expect(const test_service& t, int status, const std::string& method,
-            const std::string& path, const std::string& token, const json& body = nullptr);
+json expect(const test_service& t, int status, const std::string& method, const std::string& path,
+            const std::string& token, const json& body = nullptr);
 
 struct other_organization {
   std::string organization_id;

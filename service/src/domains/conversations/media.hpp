@@ -8,7 +8,7 @@
 
 namespace corvel::conversations::media {
 
-inline constexpr std::size_t max_upload_bytes = 16 * 1024 * 1024;
+inline constexpr std::size_t max_upload_bytes = std::size_t{16} * 1024 * 1024;
 
 struct kind {
   std::string content_type;  // what the file is served as

@@ -45,8 +45,8 @@ constexpr const char* message_from =
     " FROM messages m LEFT JOIN media_assets a ON a.id = m.media_id";
 
 media_asset read_media(const db::statement& st, int first) {
-  return {st.text(first),     st.text(first + 1),    st.text(first + 2),
-          st.text(first + 3), st.text(first + 4),    st.text(first + 5),
+  return {st.text(first),        st.text(first + 1), st.text(first + 2),
+          st.text(first + 3),    st.text(first + 4), st.text(first + 5),
           st.integer(first + 6), st.text(first + 7), st.optional_text(first + 8),
           st.text(first + 9)};
 }
@@ -99,9 +99,10 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
           " ON s.seq = customers_search.rowid WHERE customers_search MATCH " +
           arg(plan->match) + " AND s.organization_id = ?1)";
     } else {
-      where += " AND v.customer_id IN (SELECT id FROM customers WHERE organization_id = ?1"
-               " AND name_key >= " + arg(plan->name_prefix) +
-               " AND name_key < " + arg(plan->name_prefix + "\xFF") + ")";
+      where +=
+          " AND v.customer_id IN (SELECT id FROM customers WHERE organization_id = ?1"
+          " AND name_key >= " +
+          arg(plan->name_prefix) + " AND name_key < " + arg(plan->name_prefix + "\xFF") + ")";
     }
   }
   if (query.status) where += " AND v.status = " + arg(*query.status);
@@ -126,7 +127,8 @@ page_of_conversations list(db::connection& db, const std::string& organization_i
   page_of_conversations out;
   {
     auto count = db.prepare(sql.count);
-    for (std::size_t i = 0; i < sql.args.size(); ++i) count.bind(static_cast<int>(i + 1), sql.args[i]);
+    for (std::size_t i = 0; i < sql.args.size(); ++i)
+      count.bind(static_cast<int>(i + 1), sql.args[i]);
     if (count.step()) out.total = count.integer(0);
   }
   if (out.total == 0 || query.offset >= out.total) return out;
@@ -180,8 +182,8 @@ void save(db::connection& db, const conversation& c) {
         last_message_preview = ?4, last_message_at = ?5, activity_at = ?6, unread_count = ?7,
         updated_at = ?8, resolved_at = ?9
       WHERE id = ?1)sql")
-      .bind_all(c.id, c.status, c.assigned_membership_id, c.last_message_preview,
-                c.last_message_at, c.activity_at, c.unread_count, c.updated_at, c.resolved_at)
+      .bind_all(c.id, c.status, c.assigned_membership_id, c.last_message_preview, c.last_message_at,
+                c.activity_at, c.unread_count, c.updated_at, c.resolved_at)
       .run();
 }
 

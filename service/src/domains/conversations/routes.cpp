@@ -27,7 +27,7 @@ constexpr std::size_t max_caption = 1024;
 constexpr std::size_t max_client_id = 100;
 // Signed media addresses stay valid for 12 to 13 hours; rounding to the hour keeps the
 // address of one file stable for an hour, so the web view can cache it.
-constexpr std::int64_t link_lifetime = 12 * 3600;
+constexpr std::int64_t link_lifetime = std::int64_t{12} * 3600;
 
 json optional_json(const std::optional<std::string>& value) {
   return value ? json(*value) : json();
@@ -88,8 +88,8 @@ conversation require(db::connection& db, const http::context& ctx) {
   return *c;
 }
 
-audit::event conversation_event(const http::context& ctx, const conversation& c,
-                                std::string action, std::string entity_type, std::string entity_id,
+audit::event conversation_event(const http::context& ctx, const conversation& c, std::string action,
+                                std::string entity_type, std::string entity_id,
                                 std::string summary) {
   return {.organization_id = c.organization_id,
           .by = audit::actor_of(ctx.caller()),
@@ -137,13 +137,12 @@ void commit_message(const http::context& ctx, db::connection& db, db::transactio
   auto e = conversation_event(
       ctx, c, note ? "message.note_added" : "message.sent", "message", m.id,
       ctx.caller().display_name +
-          (note ? " added an internal note to the conversation with "
-                : " sent a WhatsApp " + std::string(m.media ? m.message_type : "message") +
-                      " to ") +
+          (note
+               ? " added an internal note to the conversation with "
+               : " sent a WhatsApp " + std::string(m.media ? m.message_type : "message") + " to ") +
           c.customer_display_name + ".");
-  e.metadata = {{"conversation_id", c.id},
-                {"customer_id", c.customer_id},
-                {"message_type", m.message_type}};
+  e.metadata = {
+      {"conversation_id", c.id}, {"customer_id", c.customer_id}, {"message_type", m.message_type}};
   if (m.media) e.metadata["media_id"] = m.media->id;
   audit::record(tx, ctx.app.clock.now_ms(), e);
 }
@@ -190,9 +189,9 @@ void list_messages(http::context& ctx) {
   auto page = messages(*db, c.id, before, limit);
   auto items = json::array();
   for (const auto& m : page.items) items.push_back(to_json(m, ctx.app));
-  ctx.send(http::cursor_page(std::move(items), page.has_more,
-                             page.items.empty() ? std::nullopt
-                                                : std::optional(page.items.front().id)));
+  ctx.send(
+      http::cursor_page(std::move(items), page.has_more,
+                        page.items.empty() ? std::nullopt : std::optional(page.items.front().id)));
 }
 
 void send_message(http::context& ctx) {
@@ -204,7 +203,8 @@ void send_message(http::context& ctx) {
   const auto text = text::trim(body.text("body"));
   if (text.empty()) throw http::invalid_field("body", "must not be empty");
   if (text::length(text) > max_body)
-    throw http::invalid_field("body", "must be at most " + std::to_string(max_body) + " characters");
+    throw http::invalid_field("body",
+                              "must be at most " + std::to_string(max_body) + " characters");
   std::optional<std::string> client_id;
   if (auto given = body.optional_text("client_message_id"); !given.empty()) {
     if (given.size() > max_client_id)
@@ -314,9 +314,9 @@ void retry_message(http::context& ctx) {
   m->attempts += 1;
   m->next_step_at = now_ms + queued_to_sent_ms;
   save_delivery(*db, *m);
-  auto e = conversation_event(ctx, c, "message.retried", "message", m->id,
-                              ctx.caller().display_name + " retried a failed message to " +
-                                  c.customer_display_name + ".");
+  auto e = conversation_event(
+      ctx, c, "message.retried", "message", m->id,
+      ctx.caller().display_name + " retried a failed message to " + c.customer_display_name + ".");
   e.metadata = {{"conversation_id", c.id},
                 {"attempt", m->attempts + 1},
                 {"previous_failure", optional_json(reason)}};
@@ -365,12 +365,12 @@ void assign(http::context& ctx) {
   c.assigned_membership_id = agent;
   c.updated_at = iso_time_ms(ctx.app.clock.now_ms());
   save(*db, c);
-  auto e = conversation_event(
-      ctx, c, "conversation.assigned", "conversation", c.id,
-      agent ? ctx.caller().display_name + " assigned the conversation with " +
-                  c.customer_display_name + " to " + agent_name + "."
-            : ctx.caller().display_name + " unassigned the conversation with " +
-                  c.customer_display_name + ".");
+  auto e =
+      conversation_event(ctx, c, "conversation.assigned", "conversation", c.id,
+                         agent ? ctx.caller().display_name + " assigned the conversation with " +
+                                     c.customer_display_name + " to " + agent_name + "."
+                               : ctx.caller().display_name + " unassigned the conversation with " +
+                                     c.customer_display_name + ".");
   e.changes = {{"assigned_membership_id", optional_json(before), optional_json(agent)}};
   audit::record(tx, ctx.app.clock.now_ms(), e);
   tx.commit();
@@ -455,7 +455,7 @@ void media_content(http::context& ctx) {
   // Uploaded bytes are never run as a page, whatever a browser makes of them.
   ctx.res.set_header("Content-Security-Policy", "default-src 'none'; sandbox");
   ctx.res.status = 200;
-  ctx.res.set_content(std::move(*content), asset->content_type);
+  ctx.res.set_content(*content, asset->content_type);
 }
 
 // A customer writing in, as the provider's webhook would deliver it.
@@ -475,7 +475,8 @@ void inbound_message(http::context& ctx) {
     throw http::invalid_field("body", "must not be empty");
   }
   if (text::length(text) > max_body)
-    throw http::invalid_field("body", "must be at most " + std::to_string(max_body) + " characters");
+    throw http::invalid_field("body",
+                              "must be at most " + std::to_string(max_body) + " characters");
 
   auto db = ctx.app.db.acquire();
   db::transaction tx(*db);

@@ -13,6 +13,8 @@ constexpr const char* customer_columns = R"sql(
   c.primary_email, c.lifecycle_status, c.is_archived, c.archived_at, c.assigned_membership_id,
   c.source, c.created_by_user_id, c.created_at, c.updated_at, c.last_activity_at)sql";
 
+constexpr int customer_column_count = 16;
+
 customer read_customer(const db::statement& st) {
   customer c;
   c.seq = st.integer(0);
@@ -48,8 +50,8 @@ void load_details(db::connection& db, customer& c) {
     WHERE n.customer_id = ?1 ORDER BY n.created_at DESC, n.seq DESC)sql");
   notes.bind_all(c.id);
   while (notes.step())
-    c.notes.push_back({notes.text(0), notes.optional_text(1), notes.text(2), notes.text(3),
-                       notes.text(4)});
+    c.notes.push_back(
+        {notes.text(0), notes.optional_text(1), notes.text(2), notes.text(3), notes.text(4)});
 
   auto activities = db.prepare(R"sql(
     SELECT id, summary, created_at FROM customer_activities
@@ -95,8 +97,10 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
   }
   if (query.tag_id) {
     if (full_text) {
-      where += " AND EXISTS (SELECT 1 FROM customer_tags ct WHERE ct.customer_id = c.id"
-               " AND ct.tag_id = " + arg(*query.tag_id) + ")";
+      where +=
+          " AND EXISTS (SELECT 1 FROM customer_tags ct WHERE ct.customer_id = c.id"
+          " AND ct.tag_id = " +
+          arg(*query.tag_id) + ")";
     } else {
       // A tag holds fewer customers than the organization: start from its members.
       from = " FROM customer_tags ct CROSS JOIN customers c ON c.id = ct.customer_id";
@@ -120,29 +124,55 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
   const std::string direction = query.descending ? " DESC" : " ASC";
   const auto limit_index = std::to_string(out.args.size() + 1);
   const auto offset_index = std::to_string(out.args.size() + 2);
+  const std::string sort = sort_column(query.sort_field);
   out.count = "SELECT COUNT(*)" + from + where;
-  out.page = "SELECT " + std::string(customer_columns) + from + where + " ORDER BY " +
-             sort_column(query.sort_field) + direction + ", c.seq" + direction + " LIMIT ?" +
-             limit_index + " OFFSET ?" + offset_index;
+  if (!full_text) {
+    // An index walks the rows in list order: the page reads only its own rows.
+    out.page = "SELECT " + std::string(customer_columns) + from + where + " ORDER BY " + sort +
+               direction + ", c.seq" + direction + " LIMIT ?" + limit_index + " OFFSET ?" +
+               offset_index;
+    return out;
+  }
+  // A search sorts all its matches: it sorts only their keys, counts them in the same pass
+  // (rather than running the search twice), and reads whole rows for the page alone.
+  out.page_counts = true;
+  out.page = "SELECT " + std::string(customer_columns) + ", top.total FROM (SELECT c.seq AS s, " +
+             sort + " AS k, COUNT(*) OVER () AS total" + from + where + " ORDER BY k" + direction +
+             ", s" + direction + " LIMIT ?" + limit_index + " OFFSET ?" + offset_index +
+             ") AS top CROSS JOIN customers c ON c.seq = top.s ORDER BY top.k" + direction +
+             ", top.s" + direction;
   return out;
 }
 
 page_of_customers list(db::connection& db, const std::string& organization_id,
                        const list_query& query) {
   const auto sql = build_list(organization_id, query);
+  const auto bind_args = [&](db::statement& st) {
+    for (std::size_t i = 0; i < sql.args.size(); ++i) st.bind(static_cast<int>(i + 1), sql.args[i]);
+  };
   page_of_customers out;
-  {
-    auto count = db.prepare(sql.count);
-    for (std::size_t i = 0; i < sql.args.size(); ++i) count.bind(static_cast<int>(i + 1), sql.args[i]);
-    if (count.step()) out.total = count.integer(0);
+  const auto count = [&] {
+    auto st = db.prepare(sql.count);
+    bind_args(st);
+    if (st.step()) out.total = st.integer(0);
+  };
+  if (!sql.page_counts) {
+    count();
+    if (out.total == 0 || query.page.offset() >= out.total) return out;
   }
-  if (out.total == 0 || query.page.offset() >= out.total) return out;
-  auto st = db.prepare(sql.page);
-  const auto n = static_cast<int>(sql.args.size());
-  for (int i = 0; i < n; ++i) st.bind(i + 1, sql.args[static_cast<std::size_t>(i)]);
-  st.bind(n + 1, query.page.page_size);
-  st.bind(n + 2, query.page.offset());
-  while (st.step()) out.items.push_back(read_customer(st));
+  {
+    auto st = db.prepare(sql.page);
+    bind_args(st);
+    const auto n = static_cast<int>(sql.args.size());
+    st.bind(n + 1, query.page.page_size);
+    st.bind(n + 2, query.page.offset());
+    while (st.step()) {
+      out.items.push_back(read_customer(st));
+      if (sql.page_counts) out.total = st.integer(customer_column_count);
+    }
+  }
+  // Past the last page a counting page has no row to carry the total.
+  if (sql.page_counts && out.items.empty()) count();
   for (auto& c : out.items) load_details(db, c);
   return out;
 }
@@ -245,8 +275,7 @@ std::vector<tag> list_tags(db::connection& db, const std::string& organization_i
     ORDER BY t.name COLLATE NOCASE, t.id)sql");
   st.bind_all(organization_id);
   std::vector<tag> out;
-  while (st.step())
-    out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.integer(4)});
+  while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.integer(4)});
   return out;
 }
 

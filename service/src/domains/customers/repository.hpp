@@ -76,11 +76,13 @@ struct page_of_customers {
 };
 
 // The two statements of a list: the count, and the page (whose last two parameters, after
-// args, are the limit and the offset).
+// args, are the limit and the offset). A page that counts carries the total in an extra last
+// column of each row.
 struct list_sql {
   std::string count;
   std::string page;
   std::vector<std::string> args;
+  bool page_counts = false;
 };
 list_sql build_list(const std::string& organization_id, const list_query& query);
 

@@ -64,7 +64,8 @@ struct phone {
 
 phone read_phone(const json& value) {
   const auto normalised = normalise_phone(string_of(value, "primary_phone"));
-  if (normalised.empty() || normalised == "+") throw http::invalid_field("primary_phone", "is required");
+  if (normalised.empty() || normalised == "+")
+    throw http::invalid_field("primary_phone", "is required");
   auto key = phone_key(normalised);
   if (key.empty())
     throw http::invalid_field("primary_phone",
@@ -83,7 +84,7 @@ std::optional<std::string> read_email(const json& value) {
 }
 
 std::string read_status(const json& value) {
-  const auto status = string_of(value, "lifecycle_status");
+  auto status = string_of(value, "lifecycle_status");
   if (status == "lead" || status == "active" || status == "vip" || status == "inactive")
     return status;
   if (status == "archived")
@@ -93,12 +94,11 @@ std::string read_status(const json& value) {
 }
 
 std::string read_source(const json& value) {
-  const auto source = string_of(value, "source");
+  auto source = string_of(value, "source");
   const bool ok = !source.empty() && source.size() <= 32 &&
                   std::all_of(source.begin(), source.end(),
                               [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
-  if (!ok)
-    throw http::invalid_field("source", "must be a short lower-case word such as manual");
+  if (!ok) throw http::invalid_field("source", "must be a short lower-case word such as manual");
   return source;
 }
 
@@ -190,7 +190,7 @@ void list_customers(http::context& ctx) {
   list_query q;
   q.search = http::query_text(req, "search").value_or("");
   q.archived = http::query_flag(req, "include_archived", false) ? archived_filter::both
-                                                                 : archived_filter::active_only;
+                                                                : archived_filter::active_only;
   if (auto status = http::query_choice(req, "lifecycle_status",
                                        {"all", "lead", "active", "vip", "inactive", "archived"})) {
     // The list's "Archived" status is the archive flag, whatever the lifecycle was.
@@ -202,10 +202,9 @@ void list_customers(http::context& ctx) {
   if (auto tag_id = http::query_text(req, "tag_id"); tag_id && *tag_id != "all") q.tag_id = tag_id;
   if (auto agent = http::query_text(req, "assigned_membership_id"); agent && *agent != "all")
     q.assigned_membership_id = agent;
-  if (auto sort = http::query_choice(
-          req, "sort",
-          {"last_activity_at", "-last_activity_at", "display_name", "-display_name", "created_at",
-           "-created_at"})) {
+  if (auto sort = http::query_choice(req, "sort",
+                                     {"last_activity_at", "-last_activity_at", "display_name",
+                                      "-display_name", "created_at", "-created_at"})) {
     q.descending = sort->starts_with('-');
     q.sort_field = q.descending ? sort->substr(1) : *sort;
   }
@@ -239,12 +238,11 @@ void create_customer(http::context& ctx) {
     c.lifecycle_status = read_status(*status);
   if (const auto* source = present(raw, "source"); source && !source->is_null())
     c.source = read_source(*source);
-  std::optional<std::string> opening_note;
-  if (const auto* note = present(raw, "note"); note && note->is_string() &&
-                                               !text::trim(note->get<std::string>()).empty())
-    opening_note = read_note(*note, "note");
-  else if (note && !note->is_null() && !note->is_string())
-    throw http::invalid_field("note", "must be a string");
+  std::optional<std::string> opening_note;  // a blank opening note is no note
+  if (const auto* note = present(raw, "note"); note && !note->is_null()) {
+    if (!note->is_string()) throw http::invalid_field("note", "must be a string");
+    if (!text::trim(note->get<std::string>()).empty()) opening_note = read_note(*note, "note");
+  }
 
   auto db = ctx.app.db.acquire();
   std::vector<std::string> tag_ids;
@@ -268,8 +266,9 @@ void create_customer(http::context& ctx) {
                now);
   if (opening_note)
     add_note(*db, c.id, {ids::random_id(), ctx.caller().user_id, {}, *opening_note, now});
-  auto e = customer_event(ctx, c, "customer.created",
-                          ctx.caller().display_name + " added the customer " + c.display_name + ".");
+  auto e =
+      customer_event(ctx, c, "customer.created",
+                     ctx.caller().display_name + " added the customer " + c.display_name + ".");
   e.metadata = {{"source", c.source}, {"lifecycle_status", c.lifecycle_status}};
   audit::record(tx, ctx.app.clock.now_ms(), e);
   tx.commit();
@@ -281,12 +280,12 @@ void update_customer(http::context& ctx) {
   const auto body = ctx.body();
   const auto& raw = body.raw();
   const auto& org = ctx.caller().organization_id;
-  static const std::vector<std::string> changeable{"display_name",     "primary_phone",
-                                                   "primary_email",    "lifecycle_status",
+  static const std::vector<std::string> changeable{"display_name",           "primary_phone",
+                                                   "primary_email",          "lifecycle_status",
                                                    "assigned_membership_id", "tag_ids"};
   static const std::vector<std::string> read_only{
-      "id",         "organization_id", "is_archived", "archived_at", "source",
-      "created_at", "updated_at",      "last_activity_at", "notes", "activities"};
+      "id",         "organization_id", "is_archived",      "archived_at", "source",
+      "created_at", "updated_at",      "last_activity_at", "notes",       "activities"};
   for (const auto& [field, value] : raw.items()) {
     if (std::find(changeable.begin(), changeable.end(), field) != changeable.end()) continue;
     if (std::find(read_only.begin(), read_only.end(), field) != read_only.end())
@@ -313,7 +312,8 @@ void update_customer(http::context& ctx) {
     after.primary_phone = number.normalised;
     after.phone_key = number.key;
     if (after.primary_phone != before.primary_phone) {
-      if (after.phone_key != before.phone_key) refuse_duplicate_phone(*db, org, after.phone_key, before.id);
+      if (after.phone_key != before.phone_key)
+        refuse_duplicate_phone(*db, org, after.phone_key, before.id);
       changes.push_back({"primary_phone", optional_json(before.primary_phone),
                          optional_json(after.primary_phone)});
       summaries.push_back("Phone number changed to " + *after.primary_phone);
@@ -353,8 +353,8 @@ void update_customer(http::context& ctx) {
     std::sort(sorted_before.begin(), sorted_before.end());
     std::sort(sorted_after.begin(), sorted_after.end());
     if (sorted_before != sorted_after) {
-      changes.push_back({"tags", tag_names(*db, org, before.tag_ids),
-                         tag_names(*db, org, after.tag_ids)});
+      changes.push_back(
+          {"tags", tag_names(*db, org, before.tag_ids), tag_names(*db, org, after.tag_ids)});
       summaries.push_back("Tags updated");
       set_tags(*db, before.id, after.tag_ids);
     }
@@ -367,10 +367,11 @@ void update_customer(http::context& ctx) {
   const auto now = iso_time_ms(ctx.app.clock.now_ms());
   after.updated_at = after.last_activity_at = now;
   save(*db, after);
-  for (const auto& summary : summaries) add_activity(*db, before.id, ids::random_id(), summary, now);
-  auto e = customer_event(ctx, after, "customer.updated",
-                          ctx.caller().display_name + " updated the customer " +
-                              after.display_name + ".");
+  for (const auto& summary : summaries)
+    add_activity(*db, before.id, ids::random_id(), summary, now);
+  auto e = customer_event(
+      ctx, after, "customer.updated",
+      ctx.caller().display_name + " updated the customer " + after.display_name + ".");
   e.changes = std::move(changes);
   audit::record(tx, ctx.app.clock.now_ms(), e);
   tx.commit();
@@ -414,9 +415,9 @@ void add_customer_note(http::context& ctx) {
   const auto note_id = ids::random_id();
   add_note(*db, c.id, {note_id, ctx.caller().user_id, {}, text, now});
   touch(*db, c.id, now);
-  auto e = customer_event(ctx, c, "customer.note_added",
-                          ctx.caller().display_name + " added a note to the customer " +
-                              c.display_name + ".");
+  auto e = customer_event(
+      ctx, c, "customer.note_added",
+      ctx.caller().display_name + " added a note to the customer " + c.display_name + ".");
   e.metadata = {{"note_id", note_id}, {"length", text::length(text)}};
   audit::record(tx, ctx.app.clock.now_ms(), e);
   tx.commit();
