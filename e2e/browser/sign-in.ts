@@ -3,7 +3,11 @@
 import type { Page } from '@playwright/test';
 import { demo, expect } from './fixtures';
 
-export async function signIn(page: Page, email: string, password = demo.password): Promise<void> {
+export async function signIn(
+  page: Page,
+  email: string = demo.owner,
+  password = demo.password,
+): Promise<void> {
   await page.goto('/#/login');
   await page.getByLabel('Work email').fill(email);
   await page.getByLabel('Password').fill(password);

@@ -2,6 +2,7 @@
 // Everything a request handler may reach: settings, clock, database, sign-in throttle and the
 // CORS policy. One per running service.
 #include <memory>
+#include <string>
 
 #include "auth/login_throttle.hpp"
 #include "db/sqlite.hpp"
@@ -19,6 +20,8 @@ struct app {
   db::pool db;
   auth::login_throttle throttle;
   http::cors_policy cors;
+  // Signs media addresses for web views; made at start, so links die with the process.
+  std::string url_key;
 };
 
 }  // namespace corvel

@@ -10,6 +10,8 @@
 #include "db/migrations.hpp"
 #include "domains/audit/routes.hpp"
 #include "domains/auth/routes.hpp"
+#include "domains/conversations/routes.hpp"
+#include "domains/customers/routes.hpp"
 #include "domains/roles/routes.hpp"
 #include "domains/team/routes.hpp"
 #include "http/problem.hpp"
@@ -37,14 +39,29 @@ void prepare_folder(const std::string& db_path) {
   if (ec) throw std::runtime_error("cannot create " + parent.string() + ": " + ec.message());
 }
 
-settings checked(settings s) {
+// Uploaded media live in media/ beside the database file; a database in memory gets a
+// temporary folder that goes with it.
+std::string media_folder_for(const std::string& db_path, std::string& temporary) {
+  if (db_path == ":memory:" || db_path.starts_with("file:")) {
+    char pattern[] = "/tmp/corvel-media-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot create a media folder");
+    temporary = pattern;
+    return temporary;
+  }
+  const auto parent = fs::path(db_path).parent_path();
+  return ((parent.empty() ? fs::path(".") : parent) / "media").string();
+}
+
+settings checked(settings s, std::string& temporary_media_dir) {
   prepare_folder(s.db_path);
+  if (s.media_dir.empty()) s.media_dir = media_folder_for(s.db_path, temporary_media_dir);
   return s;
 }
 
 }  // namespace
 
-service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::move(s)))) {
+service::service(settings s)
+    : app_(std::make_unique<corvel::app>(checked(std::move(s), temporary_media_dir_))) {
   {
     auto db = app_->db.acquire();
     db::migrate(*db);
@@ -55,7 +72,9 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
   for (const char* origin : built_in_origins) app_->cors.allow(origin);
   for (const auto& origin : app_->config.allowed_origins) app_->cors.allow(origin);
 
-  server_.set_payload_max_length(1024 * 1024);
+  // Media uploads may carry 16 MiB plus the form around them; JSON bodies stay within
+  // 1 MiB (http::body refuses larger ones).
+  server_.set_payload_max_length(17 * 1024 * 1024);
   // Small JSON answers: without TCP_NODELAY each one waits on a delayed ACK (~40 ms).
   server_.set_tcp_nodelay(true);
   // A worker serves one keep-alive connection at a time, so a few browser tabs (six
@@ -88,11 +107,24 @@ service::service(settings s) : app_(std::make_unique<corvel::app>(checked(std::m
   team::register_routes(*router_);
   roles::register_routes(*router_);
   audit::register_routes(*router_);
+  customers::register_routes(*router_);
+  conversations::register_routes(*router_);
+  if (app_->config.demo_tools) conversations::register_demo_routes(*router_);
+
+  delivery_ = std::make_unique<conversations::delivery>(*app_);
+  delivery_->start(std::chrono::milliseconds(app_->config.delivery_tick_ms));
 
   if (!app_->config.ui_dir.empty()) serve_ui(app_->config.ui_dir);
 }
 
-service::~service() { stop(); }
+service::~service() {
+  stop();
+  if (delivery_) delivery_->stop();
+  if (!temporary_media_dir_.empty()) {
+    std::error_code ec;
+    fs::remove_all(temporary_media_dir_, ec);
+  }
+}
 
 void service::serve_ui(const std::string& dir) {
   const fs::path root(dir);

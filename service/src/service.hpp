@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "domains/conversations/delivery.hpp"
 #include "http/router.hpp"
 
 namespace corvel {
@@ -33,13 +34,18 @@ class service {
   [[nodiscard]] bool demo_seeded() const { return demo_seeded_; }
   [[nodiscard]] corvel::app& state() { return *app_; }
   [[nodiscard]] const std::vector<http::route_info>& routes() const { return router_->routes(); }
+  // The simulated WhatsApp provider, for tests that move messages on by hand.
+  [[nodiscard]] conversations::delivery& delivery() { return *delivery_; }
 
  private:
   void serve_ui(const std::string& dir);
 
+  // Before app_: the constructor fills it in while it builds the app's settings.
+  std::string temporary_media_dir_;  // removed at the end, for a database in memory
   std::unique_ptr<corvel::app> app_;
   httplib::Server server_;
   std::unique_ptr<http::router> router_;
+  std::unique_ptr<conversations::delivery> delivery_;
   int port_ = 0;
   bool demo_seeded_ = false;
   std::atomic<bool> stopping_{false};

@@ -13,6 +13,7 @@ const char* const usage_text =
     "  --seed demo           add the demo organization (once per database)\n"
     "  --ui DIR              serve the built UI from DIR at /\n"
     "  --allow-origin ORIGIN also accept cross-origin calls from ORIGIN (repeatable)\n"
+    "  --demo-tools          add routes that play the customer's side (inbound messages)\n"
     "  --help                show this text\n";
 
 std::optional<std::string> process_env(const std::string& name) {
@@ -71,6 +72,10 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
+    if (flag == "--demo-tools") {
+      s.demo_tools = true;
+      continue;
+    }
     std::optional<std::string> v;
     if (flag == "--bind" || flag == "--port" || flag == "--db" || flag == "--seed" ||
         flag == "--ui" || flag == "--allow-origin") {
@@ -111,6 +116,15 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
     if (auto problem = read_positive(env, name, *target)) return fail(*problem);
   }
   s.login_max_failures = static_cast<int>(std::min<std::int64_t>(failures, 1'000'000));
+  if (auto rate = env("CORVEL_SIMULATED_FAILURE_RATE"); rate && !rate->empty()) {
+    double value = -1;
+    const auto* end = rate->data() + rate->size();
+    auto [ptr, ec] = std::from_chars(rate->data(), end, value);
+    if (ec != std::errc{} || ptr != end || !(value >= 0.0 && value <= 1.0))
+      return fail("CORVEL_SIMULATED_FAILURE_RATE must be a number from 0 to 1, not \"" + *rate +
+                  "\"");
+    s.simulated_failure_rate = value;
+  }
   if (auto password = env("CORVEL_DEMO_PASSWORD"); password && !password->empty()) {
     if (password->size() < 8)
       return fail(std::string("CORVEL_DEMO_PASSWORD must be at least 8 characters"));

@@ -19,6 +19,7 @@ struct settings {
   std::string seed;     // "demo" or empty
   std::string ui_dir;   // serve the built UI from here when set
   std::vector<std::string> allowed_origins;
+  bool demo_tools = false;  // --demo-tools: routes that play the customer's side, for demos
 
   // Environment
   std::int64_t access_token_ttl = 15 * 60;           // CORVEL_ACCESS_TOKEN_TTL_SECONDS
@@ -27,9 +28,16 @@ struct settings {
   int login_max_failures = 5;                        // CORVEL_LOGIN_MAX_FAILURES
   std::int64_t login_failure_window = 15 * 60;       // CORVEL_LOGIN_FAILURE_WINDOW_SECONDS
   std::string demo_password = "karibu-demo-2026";    // CORVEL_DEMO_PASSWORD
+  double simulated_failure_rate = 0.05;              // CORVEL_SIMULATED_FAILURE_RATE, 0 to 1
+
+  // Derived at start: uploaded media live beside the database file.
+  std::string media_dir;
 
   // Not a setting: tests lower it because they hash many passwords.
   auth::hash_cost password_cost = auth::hash_cost::interactive;
+  // Not a setting: how often the simulated WhatsApp provider moves messages on. Tests set 0
+  // and drive it by hand with a clock they control.
+  std::int64_t delivery_tick_ms = 250;
 };
 
 using env_lookup = std::function<std::optional<std::string>(const std::string&)>;

@@ -11,6 +11,8 @@ const RegisterPage = lazy(() => import('@/shell/public/register-page'));
 const WorkspaceLayout = lazy(() => import('@/shell/workspace/workspace-layout'));
 const PlaceholderScreen = lazy(() => import('@/shell/placeholder-screen'));
 const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
+const CustomerListScreen = lazy(() => import('@/features/customers/customer-list-screen'));
+const CustomerDetailScreen = lazy(() => import('@/features/customers/customer-detail-screen'));
 const AuditLogScreen = lazy(() => import('@/features/audit/audit-log-screen'));
 const AuditEventScreen = lazy(() => import('@/features/audit/audit-event-screen'));
 
@@ -30,12 +32,8 @@ export const workspaceScreens: WorkspaceScreen[] = [
   { path: 'dashboard', viewKey: 'dashboard.view', screen: placeholder('Dashboard') },
   { path: 'inbox', viewKey: 'inbox.view', screen: placeholder('Inbox') },
   { path: 'inbox/:conversationId', viewKey: 'inbox.view', screen: placeholder('Inbox') },
-  { path: 'customers', viewKey: 'customers.view', screen: placeholder('Customers') },
-  {
-    path: 'customers/:customerId',
-    viewKey: 'customers.view',
-    screen: placeholder('Customer detail'),
-  },
+  { path: 'customers', viewKey: 'customers.view', screen: <CustomerListScreen /> },
+  { path: 'customers/:customerId', viewKey: 'customers.view', screen: <CustomerDetailScreen /> },
   { path: 'tasks', viewKey: 'tasks.read', screen: placeholder('Tasks') },
   { path: 'orders', viewKey: 'orders.view', screen: placeholder('Orders') },
   { path: 'orders/:orderId', viewKey: 'orders.view', screen: placeholder('Order detail') },

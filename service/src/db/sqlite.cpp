@@ -93,11 +93,16 @@ connection connection::open(const std::string& path) {
   connection conn(std::move(db));
   // WAL lets readers work while a change commits; FULL sync so that a committed change
   // survives a power cut, not only a crash of the process.
+  // Lists read thousands of index entries and rows: map the file rather than copying pages
+  // through read() calls, and keep a larger page cache per connection (16 MiB; the default
+  // 2 MiB holds less than one list's working set).
   conn.exec(
       "PRAGMA journal_mode = WAL;"
       "PRAGMA synchronous = FULL;"
       "PRAGMA foreign_keys = ON;"
-      "PRAGMA busy_timeout = 5000;");
+      "PRAGMA busy_timeout = 5000;"
+      "PRAGMA mmap_size = 268435456;"
+      "PRAGMA cache_size = -16384;");
   return conn;
 }
 

@@ -4,7 +4,13 @@
 
 namespace corvel::http {
 
+namespace {
+// The server admits larger bodies for media uploads; a JSON body never needs this much.
+constexpr std::size_t max_json_body = 1024 * 1024;
+}  // namespace
+
 body::body(const httplib::Request& req) {
+  if (req.body.size() > max_json_body) throw api_error(413, "Request body too large");
   bool blank = true;
   for (char c : req.body)
     if (c != ' ' && c != '\n' && c != '\r' && c != '\t') blank = false;

@@ -31,6 +31,8 @@ const std::vector<part>& parts() {
   static const std::vector<part> all{
       {"organization", seed_organization},
       {"audit-history", seed_audit_history},
+      {"customers", seed_customers},
+      {"conversations", seed_conversations},
   };
   return all;
 }

@@ -54,5 +54,11 @@ bool seed_demo(db::connection& db, const settings& config, std::int64_t now);
 // The parts, in order. Each later domain adds one function here.
 void seed_organization(demo_context& ctx);
 void seed_audit_history(demo_context& ctx);
+void seed_customers(demo_context& ctx);
+void seed_conversations(demo_context& ctx);
+
+// Adds `count` more generated customers to the demo organization in one transaction (for
+// benchmarks of large lists); returns how many were added, 0 without a demo organization.
+int add_bulk_customers(db::connection& db, std::int64_t now, int count, std::uint64_t seed);
 
 }  // namespace corvel::seed

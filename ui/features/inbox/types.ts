@@ -1,8 +1,78 @@
-// Conversation and message records; their fields arrive with the conversation service.
+// The conversation and message records as the workspace holds them. The service's own shapes
+// and the mapping between the two live in mappers.ts.
+
+export type ConversationStatus = 'open' | 'pending' | 'resolved';
+
+export interface ConversationAssignment {
+  /** Membership id of the assigned team member; absent when unassigned. */
+  agentId?: string;
+  /** When the workspace last assigned it; set by local reassignment. */
+  assignedAt?: string;
+}
+
 export interface Conversation {
   id: string;
+  customerId: string;
+  /** Usually a `ConversationStatus`; passed through as the service sends it. */
+  status: string;
+  assignment: ConversationAssignment;
+  /** Empty when there is no message yet. */
+  lastMessagePreview: string;
+  /** The creation time while there is no message. */
+  lastMessageAt: string;
+  unreadCount: number;
+  createdAt: string;
 }
+
+export type MessageDirection = 'incoming' | 'outgoing' | 'system';
+
+export type MessageStatus = 'sending' | 'sent' | 'delivered' | 'read' | 'failed';
 
 export interface Message {
   id: string;
+  conversationId: string;
+  customerId: string;
+  direction: MessageDirection;
+  /** `text`, `image`, `document`, `audio`, `video`, `interactive`, `system`, or as sent. */
+  type: string;
+  body: string;
+  createdAt: string;
+  /** User id of the staff member who wrote it. */
+  senderId?: string;
+  status: MessageStatus;
+  simulated: boolean;
+  failedReason?: string;
+  interactiveType?: string;
+  interactiveReplyId?: string;
+  interactiveTitle?: string;
+  interactiveDescription?: string;
+}
+
+export const QUICK_FILTERS = [
+  'all',
+  'mine',
+  'unread',
+  'unassigned',
+  'open',
+  'pending',
+  'resolved',
+] as const;
+
+export type QuickFilter = (typeof QUICK_FILTERS)[number];
+
+export interface ConversationFilters {
+  /** Sent as typed. */
+  search: string;
+  filter: QuickFilter;
+}
+
+export interface ConversationPage {
+  items: Conversation[];
+  total: number;
+}
+
+export interface MediaAttachment {
+  mediaType: string;
+  caption: string;
+  file: Blob;
 }

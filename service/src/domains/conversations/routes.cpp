@@ -1,0 +1,548 @@
+#include "domains/conversations/routes.hpp"
+
+#include <algorithm>
+
+#include "app.hpp"
+#include "auth/authenticate.hpp"
+#include "domains/audit/audit.hpp"
+#include "domains/conversations/delivery.hpp"
+#include "domains/conversations/media.hpp"
+#include "domains/conversations/repository.hpp"
+#include "domains/conversations/thread.hpp"
+#include "domains/customers/repository.hpp"
+#include "domains/team/repository.hpp"
+#include "http/problem.hpp"
+#include "http/query.hpp"
+#include "util/clock.hpp"
+#include "util/ids.hpp"
+#include "util/text.hpp"
+
+namespace corvel::conversations {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t max_body = 4096;  // WhatsApp's limit for a text message
+constexpr std::size_t max_caption = 1024;
+constexpr std::size_t max_client_id = 100;
+// Signed media addresses stay valid for 12 to 13 hours; rounding to the hour keeps the
+// address of one file stable for an hour, so the web view can cache it.
+constexpr std::int64_t link_lifetime = std::int64_t{12} * 3600;
+
+json optional_json(const std::optional<std::string>& value) {
+  return value ? json(*value) : json();
+}
+
+json to_json(const conversation& c) {
+  return {{"id", c.id},
+          {"customer_id", c.customer_id},
+          {"customer_display_name", c.customer_display_name},
+          {"customer_phone", optional_json(c.customer_phone)},
+          {"status", c.status},
+          {"assigned_membership_id", optional_json(c.assigned_membership_id)},
+          {"last_message_preview", optional_json(c.last_message_preview)},
+          {"last_message_at", optional_json(c.last_message_at)},
+          {"unread_count", c.unread_count},
+          {"created_at", c.created_at},
+          {"updated_at", c.updated_at},
+          {"resolved_at", optional_json(c.resolved_at)}};
+}
+
+json to_json(const message& m, const app& a) {
+  json media;
+  if (m.media) {
+    const auto expires = (a.clock.now() / 3600) * 3600 + link_lifetime + 3600;
+    media = {{"id", m.media->id},
+             {"media_type", m.media->media_type},
+             {"content_type", m.media->content_type},
+             {"original_filename", m.media->original_filename},
+             {"byte_size", m.media->byte_size},
+             {"url", media::signed_path(a.url_key, m.media->id, expires)}};
+  }
+  return {{"id", m.id},
+          {"conversation_id", m.conversation_id},
+          {"customer_id", m.customer_id},
+          {"direction", m.direction},
+          {"message_type", m.message_type},
+          {"body", m.body},
+          {"status", m.status},
+          {"simulated", m.simulated},
+          {"sender_user_id", optional_json(m.sender_user_id)},
+          {"failure_reason", optional_json(m.failure_reason)},
+          {"interactive_type", optional_json(m.interactive_type)},
+          {"interactive_reply_id", optional_json(m.interactive_reply_id)},
+          {"interactive_title", optional_json(m.interactive_title)},
+          {"interactive_description", optional_json(m.interactive_description)},
+          {"client_message_id", optional_json(m.client_message_id)},
+          {"media", std::move(media)},
+          {"created_at", m.created_at},
+          {"sent_at", optional_json(m.sent_at)},
+          {"delivered_at", optional_json(m.delivered_at)},
+          {"read_at", optional_json(m.read_at)},
+          {"failed_at", optional_json(m.failed_at)}};
+}
+
+conversation require(db::connection& db, const http::context& ctx) {
+  auto c = find(db, ctx.caller().organization_id, ctx.param("id"));
+  if (!c) throw http::not_found("Conversation not found");
+  return *c;
+}
+
+audit::event conversation_event(const http::context& ctx, const conversation& c, std::string action,
+                                std::string entity_type, std::string entity_id,
+                                std::string summary) {
+  return {.organization_id = c.organization_id,
+          .by = audit::actor_of(ctx.caller()),
+          .action = std::move(action),
+          .entity_type = std::move(entity_type),
+          .entity_id = std::move(entity_id),
+          .entity_label = c.customer_display_name,
+          .summary = std::move(summary)};
+}
+
+// A new outgoing message waits for the simulated provider; a note goes nowhere.
+message outgoing(const http::context& ctx, const conversation& c, std::string type,
+                 std::string body, std::int64_t now_ms) {
+  message m;
+  m.id = ids::random_id();
+  m.organization_id = c.organization_id;
+  m.conversation_id = c.id;
+  m.customer_id = c.customer_id;
+  m.sender_user_id = ctx.caller().user_id;
+  m.message_type = std::move(type);
+  m.body = std::move(body);
+  m.created_at = iso_time_ms(now_ms);
+  if (m.message_type == "internal_note") {
+    m.direction = "internal";
+    m.status = "sent";
+  } else {
+    m.direction = "outbound";
+    m.status = "queued";
+    m.simulated = true;
+    m.next_step_at = now_ms + queued_to_sent_ms;
+  }
+  return m;
+}
+
+// Stores the message, moves the conversation and the customer on, and records the event,
+// all in the caller's transaction.
+void commit_message(const http::context& ctx, db::connection& db, db::transaction& tx,
+                    conversation& c, message& m, std::int64_t now_ms) {
+  const auto now = iso_time_ms(now_ms);
+  insert(db, m);
+  apply_message(c, m, now);
+  save(db, c);
+  if (m.direction != "internal") customers::touch(db, c.customer_id, now);
+  const bool note = m.direction == "internal";
+  auto e = conversation_event(
+      ctx, c, note ? "message.note_added" : "message.sent", "message", m.id,
+      ctx.caller().display_name +
+          (note
+               ? " added an internal note to the conversation with "
+               : " sent a WhatsApp " + std::string(m.media ? m.message_type : "message") + " to ") +
+          c.customer_display_name + ".");
+  e.metadata = {
+      {"conversation_id", c.id}, {"customer_id", c.customer_id}, {"message_type", m.message_type}};
+  if (m.media) e.metadata["media_id"] = m.media->id;
+  audit::record(tx, ctx.app.clock.now_ms(), e);
+}
+
+// ---- Handlers ----------------------------------------------------------------------------
+
+void list_conversations(http::context& ctx) {
+  const auto& req = ctx.req;
+  list_query q;
+  q.search = http::query_text(req, "search").value_or("");
+  if (auto status = http::query_choice(req, "status", {"all", "open", "pending", "resolved"});
+      status && *status != "all")
+    q.status = status;
+  q.unread_only = http::query_flag(req, "unread_only", false);
+  if (http::query_flag(req, "assigned_only", false)) q.assigned_to = ctx.caller().membership_id;
+  q.unassigned = http::query_flag(req, "unassigned", false);
+  q.customer_id = http::query_text(req, "customer_id");
+  q.limit = http::query_number(req, "limit", 40, 1, 100);
+  q.offset = http::query_number(req, "offset", 0, 0, 1'000'000'000);
+
+  auto db = ctx.app.db.acquire();
+  auto page = list(*db, ctx.caller().organization_id, q);
+  auto items = json::array();
+  for (const auto& c : page.items) items.push_back(to_json(c));
+  // The paged envelope, with the offset and limit this list is asked by.
+  ctx.send({{"items", std::move(items)},
+            {"total", page.total},
+            {"limit", q.limit},
+            {"offset", q.offset},
+            {"page", q.offset / q.limit + 1},
+            {"page_size", q.limit},
+            {"pages", (page.total + q.limit - 1) / q.limit}});
+}
+
+void list_messages(http::context& ctx) {
+  const auto limit = http::query_number(ctx.req, "limit", 50, 1, 200);
+  auto db = ctx.app.db.acquire();
+  const auto c = require(*db, ctx);
+  std::optional<message> before;
+  if (auto before_id = http::query_text(ctx.req, "before_id")) {
+    before = find_message(*db, c.id, *before_id);
+    if (!before) throw http::invalid_field("before_id", "is not a message of this conversation");
+  }
+  auto page = messages(*db, c.id, before, limit);
+  auto items = json::array();
+  for (const auto& m : page.items) items.push_back(to_json(m, ctx.app));
+  ctx.send(
+      http::cursor_page(std::move(items), page.has_more,
+                        page.items.empty() ? std::nullopt : std::optional(page.items.front().id)));
+}
+
+void send_message(http::context& ctx) {
+  const auto body = ctx.body();
+  const auto type = body.optional_text("message_type", "text");
+  if (type != "text" && type != "internal_note")
+    throw http::invalid_field("message_type",
+                              "must be text or internal_note; send media to /messages/media");
+  const auto text = text::trim(body.text("body"));
+  if (text.empty()) throw http::invalid_field("body", "must not be empty");
+  if (text::length(text) > max_body)
+    throw http::invalid_field("body",
+                              "must be at most " + std::to_string(max_body) + " characters");
+  std::optional<std::string> client_id;
+  if (auto given = body.optional_text("client_message_id"); !given.empty()) {
+    if (given.size() > max_client_id)
+      throw http::invalid_field("client_message_id",
+                                "must be at most " + std::to_string(max_client_id) + " characters");
+    client_id = given;
+  }
+
+  auto db = ctx.app.db.acquire();
+  db::transaction tx(*db);
+  auto c = require(*db, ctx);
+  // The same client id again is the same send (a retried request): answer the first one.
+  if (client_id) {
+    if (auto earlier = find_by_client_id(*db, c.id, *client_id)) {
+      ctx.send(to_json(*earlier, ctx.app));
+      return;
+    }
+  }
+  const auto now_ms = ctx.app.clock.now_ms();
+  auto m = outgoing(ctx, c, type, text, now_ms);
+  m.client_message_id = client_id;
+  commit_message(ctx, *db, tx, c, m, now_ms);
+  tx.commit();
+  ctx.send(to_json(m, ctx.app), 201);
+}
+
+std::string part(const httplib::Request& req, const char* name) {
+  return req.has_file(name) ? req.get_file_value(name).content : std::string();
+}
+
+void send_media(http::context& ctx) {
+  const auto& req = ctx.req;
+  {
+    auto db = ctx.app.db.acquire();
+    require(*db, ctx);
+  }
+  if (!req.is_multipart_form_data())
+    throw http::api_error(415,
+                          "Send the file as multipart/form-data with the parts media_type, "
+                          "caption and file");
+  const auto media_type = text::trim(part(req, "media_type"));
+  if (media_type.empty()) throw http::invalid_field("media_type", "is required");
+  if (media_type != "image" && media_type != "document" && media_type != "audio" &&
+      media_type != "video")
+    throw http::invalid_field("media_type", "must be one of image, document, audio, video");
+  const auto raw_caption = part(req, "caption");
+  if (!media::is_utf8(raw_caption)) throw http::invalid_field("caption", "must be UTF-8 text");
+  const auto caption = text::trim(raw_caption);
+  if (text::length(caption) > max_caption)
+    throw http::invalid_field("caption",
+                              "must be at most " + std::to_string(max_caption) + " characters");
+  if (!req.has_file("file")) throw http::invalid_field("file", "is required");
+  const auto file = req.get_file_value("file");
+  if (file.content.size() > media::max_upload_bytes)
+    throw http::api_error(413, "file: must be at most 16 MiB");
+  if (file.content.empty()) throw http::invalid_field("file", "is empty");
+  const auto kind = media::identify(media_type, file.content, file.content_type);
+  if (!kind)
+    throw http::invalid_field("file", "is not a supported " + media_type + " (" +
+                                          media::accepted_kinds(media_type) + ")");
+
+  const auto now_ms = ctx.app.clock.now_ms();
+  media_asset asset;
+  asset.id = ids::random_id();
+  asset.organization_id = ctx.caller().organization_id;
+  asset.media_type = media_type;
+  asset.content_type = kind->content_type;
+  asset.original_filename = media::display_filename(file.filename);
+  // Never the uploader's name: a fresh random name with the extension of what the file is.
+  asset.safe_filename = ids::random_id() + kind->extension;
+  asset.byte_size = static_cast<std::int64_t>(file.content.size());
+  asset.sha256 = media::sha256(file.content);
+  asset.uploaded_by_user_id = ctx.caller().user_id;
+  asset.created_at = iso_time_ms(now_ms);
+
+  const auto& dir = ctx.app.config.media_dir;
+  media::store(dir, asset.safe_filename, file.content);
+  try {
+    auto db = ctx.app.db.acquire();
+    db::transaction tx(*db);
+    auto c = require(*db, ctx);
+    insert(*db, asset);
+    auto m = outgoing(ctx, c, media_type, caption, now_ms);
+    m.media = asset;
+    commit_message(ctx, *db, tx, c, m, now_ms);
+    tx.commit();
+    ctx.send(to_json(m, ctx.app), 201);
+  } catch (...) {
+    media::remove(dir, asset.safe_filename);  // no record points at it
+    throw;
+  }
+}
+
+void retry_message(http::context& ctx) {
+  auto db = ctx.app.db.acquire();
+  db::transaction tx(*db);
+  const auto c = require(*db, ctx);
+  auto m = find_message(*db, c.id, ctx.param("message_id"));
+  if (!m) throw http::not_found("Message not found");
+  if (m->direction != "outbound" || m->status != "failed")
+    throw http::conflict("Only a failed outgoing message can be retried.");
+  const auto now_ms = ctx.app.clock.now_ms();
+  const auto reason = m->failure_reason;
+  m->status = "queued";
+  m->failure_reason.reset();
+  m->failed_at.reset();
+  m->attempts += 1;
+  m->next_step_at = now_ms + queued_to_sent_ms;
+  save_delivery(*db, *m);
+  auto e = conversation_event(
+      ctx, c, "message.retried", "message", m->id,
+      ctx.caller().display_name + " retried a failed message to " + c.customer_display_name + ".");
+  e.metadata = {{"conversation_id", c.id},
+                {"attempt", m->attempts + 1},
+                {"previous_failure", optional_json(reason)}};
+  audit::record(tx, now_ms, e);
+  tx.commit();
+  ctx.send(to_json(*m, ctx.app));
+}
+
+void mark_read(http::context& ctx) {
+  auto db = ctx.app.db.acquire();
+  auto c = require(*db, ctx);
+  // Reading is not a change anyone needs to audit; only the counter moves.
+  if (c.unread_count != 0) {
+    db->prepare("UPDATE conversations SET unread_count = 0 WHERE id = ?1").bind_all(c.id).run();
+    c.unread_count = 0;
+  }
+  ctx.send(to_json(c));
+}
+
+void assign(http::context& ctx) {
+  const auto body = ctx.body();
+  const auto& raw = body.raw();
+  if (!raw.contains("membership_id"))
+    throw http::invalid_field("membership_id", "is required (null unassigns)");
+  const auto& value = raw["membership_id"];
+  if (!value.is_null() && !value.is_string())
+    throw http::invalid_field("membership_id", "must be a string or null");
+
+  auto db = ctx.app.db.acquire();
+  db::transaction tx(*db);
+  auto c = require(*db, ctx);
+  std::optional<std::string> agent;
+  std::string agent_name;
+  if (value.is_string()) {
+    auto member = team::find_member(*db, c.organization_id, value.get<std::string>());
+    if (!member || member->status != "active")
+      throw http::invalid_field("membership_id", "is not an active member of this organization");
+    agent = member->membership_id;
+    agent_name = member->display_name;
+  }
+  if (agent == c.assigned_membership_id) {
+    ctx.send(to_json(c));
+    return;
+  }
+  const auto before = c.assigned_membership_id;
+  c.assigned_membership_id = agent;
+  c.updated_at = iso_time_ms(ctx.app.clock.now_ms());
+  save(*db, c);
+  auto e =
+      conversation_event(ctx, c, "conversation.assigned", "conversation", c.id,
+                         agent ? ctx.caller().display_name + " assigned the conversation with " +
+                                     c.customer_display_name + " to " + agent_name + "."
+                               : ctx.caller().display_name + " unassigned the conversation with " +
+                                     c.customer_display_name + ".");
+  e.changes = {{"assigned_membership_id", optional_json(before), optional_json(agent)}};
+  audit::record(tx, ctx.app.clock.now_ms(), e);
+  tx.commit();
+  ctx.send(to_json(c));
+}
+
+void set_status(http::context& ctx) {
+  const auto body = ctx.body();
+  const auto status = body.text("status");
+  if (status != "open" && status != "pending" && status != "resolved")
+    throw http::invalid_field("status", "must be one of open, pending, resolved");
+  auto db = ctx.app.db.acquire();
+  db::transaction tx(*db);
+  auto c = require(*db, ctx);
+  if (c.status == status) {
+    ctx.send(to_json(c));
+    return;
+  }
+  const auto before = c.status;
+  const auto now = iso_time_ms(ctx.app.clock.now_ms());
+  c.status = status;
+  c.updated_at = now;
+  c.resolved_at = status == "resolved" ? std::optional(now) : std::nullopt;
+  save(*db, c);
+  auto e = conversation_event(ctx, c, "conversation.status_changed", "conversation", c.id,
+                              ctx.caller().display_name + " marked the conversation with " +
+                                  c.customer_display_name + " " + status + ".");
+  e.changes = {{"status", before, status}};
+  audit::record(tx, ctx.app.clock.now_ms(), e);
+  tx.commit();
+  ctx.send(to_json(c));
+}
+
+// RFC 6266: an ASCII fallback name and the real one percent-encoded.
+std::string disposition(const media_asset& a) {
+  const bool inline_view = a.media_type != "document";
+  const auto dot = a.safe_filename.rfind('.');
+  const auto extension = dot == std::string::npos ? std::string() : a.safe_filename.substr(dot);
+  std::string encoded;
+  static constexpr char digits[] = "0123456789ABCDEF";
+  for (unsigned char c : a.original_filename) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+        c == '-' || c == '_') {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      encoded += '%';
+      encoded.push_back(digits[c >> 4]);
+      encoded.push_back(digits[c & 0x0f]);
+    }
+  }
+  std::string value = std::string(inline_view ? "inline" : "attachment") + "; filename=\"" +
+                      a.media_type + extension + "\"";
+  if (!encoded.empty()) value += "; filename*=UTF-8''" + encoded;
+  return value;
+}
+
+void media_content(http::context& ctx) {
+  const auto& req = ctx.req;
+  const auto id = ctx.param("id");
+  auto db = ctx.app.db.acquire();
+  std::optional<media_asset> asset;
+  if (req.has_param("signature")) {
+    // A link the service signed for a member who could see the message.
+    if (!media::signature_valid(ctx.app.url_key, id, req.get_param_value("expires"),
+                                req.get_param_value("signature"), ctx.app.clock.now()))
+      throw http::forbidden("This media link is invalid or has expired");
+    asset = find_media(*db, id);
+  } else {
+    auto who = auth::authenticate(*db, auth::bearer_token(req.get_header_value("Authorization")),
+                                  ctx.app.clock.now());
+    if (!who) throw http::api_error(who.error());
+    if (!who->can("inbox.view"))
+      throw http::forbidden("You do not have permission to do this (inbox.view)");
+    asset = find_media(*db, id);
+    if (asset && asset->organization_id != who->organization_id) asset.reset();
+  }
+  if (!asset) throw http::not_found("Media not found");
+  auto content = media::load(ctx.app.config.media_dir, asset->safe_filename);
+  if (!content) throw http::not_found("The media file is no longer stored");
+  ctx.res.set_header("Content-Disposition", disposition(*asset));
+  ctx.res.set_header("Cache-Control", "private, max-age=3600");
+  // Uploaded bytes are never run as a page, whatever a browser makes of them.
+  ctx.res.set_header("Content-Security-Policy", "default-src 'none'; sandbox");
+  ctx.res.status = 200;
+  ctx.res.set_content(*content, asset->content_type);
+}
+
+// A customer writing in, as the provider's webhook would deliver it.
+void inbound_message(http::context& ctx) {
+  const auto body = ctx.body();
+  const auto type = body.optional_text("message_type", "text");
+  if (type != "text" && type != "interactive")
+    throw http::invalid_field("message_type", "must be text or interactive");
+  const auto text = text::trim(body.optional_text("body"));
+  std::optional<std::string> interactive_type, reply_id, title, description;
+  if (type == "interactive") {
+    interactive_type = body.optional_text("interactive_type", "button_reply");
+    reply_id = body.text("interactive_reply_id");
+    title = body.text("interactive_title");
+    if (auto d = body.optional_text("interactive_description"); !d.empty()) description = d;
+  } else if (text.empty()) {
+    throw http::invalid_field("body", "must not be empty");
+  }
+  if (text::length(text) > max_body)
+    throw http::invalid_field("body",
+                              "must be at most " + std::to_string(max_body) + " characters");
+
+  auto db = ctx.app.db.acquire();
+  db::transaction tx(*db);
+  const auto& org = ctx.caller().organization_id;
+  auto customer = customers::find(*db, org, ctx.param("id"));
+  if (!customer) throw http::not_found("Customer not found");
+  const auto now_ms = ctx.app.clock.now_ms();
+  const auto now = iso_time_ms(now_ms);
+  auto c = latest_of_customer(*db, org, customer->id);
+  if (!c) {
+    conversation fresh;
+    fresh.id = ids::random_id();
+    fresh.organization_id = org;
+    fresh.customer_id = customer->id;
+    fresh.customer_display_name = customer->display_name;
+    fresh.customer_phone = customer->primary_phone;
+    fresh.activity_at = fresh.created_at = fresh.updated_at = now;
+    insert(*db, fresh);
+    c = fresh;
+  }
+  message m;
+  m.id = ids::random_id();
+  m.organization_id = org;
+  m.conversation_id = c->id;
+  m.customer_id = customer->id;
+  m.direction = "inbound";
+  m.message_type = type;
+  m.body = text.empty() && title ? *title : text;
+  m.status = "received";
+  m.simulated = true;
+  m.interactive_type = interactive_type;
+  m.interactive_reply_id = reply_id;
+  m.interactive_title = title;
+  m.interactive_description = description;
+  m.created_at = now;
+  insert(*db, m);
+  apply_message(*c, m, now);
+  save(*db, *c);
+  customers::touch(*db, customer->id, now);
+  tx.commit();
+  ctx.send(to_json(m, ctx.app), 201);
+}
+
+}  // namespace
+
+void register_routes(http::router& r) {
+  r.get("/api/v1/conversations", http::needs("inbox.view"), list_conversations);
+  r.get("/api/v1/conversations/{id}", http::needs("inbox.view"), [](http::context& ctx) {
+    auto db = ctx.app.db.acquire();
+    ctx.send(to_json(require(*db, ctx)));
+  });
+  r.get("/api/v1/conversations/{id}/messages", http::needs("inbox.view"), list_messages);
+  r.post("/api/v1/conversations/{id}/messages", http::needs("inbox.reply"), send_message);
+  r.post("/api/v1/conversations/{id}/messages/media", http::needs("inbox.reply"), send_media);
+  r.post("/api/v1/conversations/{id}/messages/{message_id}/retry", http::needs("inbox.reply"),
+         retry_message);
+  r.post("/api/v1/conversations/{id}/read", http::needs("inbox.view"), mark_read);
+  r.post("/api/v1/conversations/{id}/assign", http::needs("inbox.assign"), assign);
+  r.post("/api/v1/conversations/{id}/status", http::needs("inbox.resolve"), set_status);
+  // Open to the router: the handler takes either a signed link or a bearer token with
+  // inbox.view, because a web view loads <img src> without an Authorization header.
+  r.get("/api/v1/media/{id}/content", http::open_to_all(), media_content);
+}
+
+void register_demo_routes(http::router& r) {
+  r.post("/api/v1/demo/customers/{id}/messages", http::needs("inbox.reply"), inbound_message);
+}
+
+}  // namespace corvel::conversations

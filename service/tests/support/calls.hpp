@@ -1,0 +1,36 @@
+#pragma once
+// Calls the customer and conversation tests make over and over: a JSON call with any method,
+// a second organization to prove scoping, and a member whose role holds chosen keys.
+#include <string>
+#include <vector>
+
+#include "support/test_service.hpp"
+
+namespace corvel::testing {
+
+// Sends method path with an optional JSON body as the bearer of token.
+httplib::Result call(const test_service& t, const std::string& method, const std::string& path,
+                     const std::string& token, const json& body = nullptr);
+
+// The same call, answered as JSON; a failed call fails the test with its body.
+json expect(const test_service& t, int status, const std::string& method, const std::string& path,
+            const std::string& token, const json& body = nullptr);
+
+struct other_organization {
+  std::string organization_id;
+  std::string access_token;  // its owner's
+};
+// Registers another organization ("Pwani Crafts") and signs its owner in.
+other_organization register_other(test_service& t);
+
+// A member of the demo organization whose custom role holds exactly these keys, signed in.
+signed_in member_with(test_service& t, const std::vector<std::string>& keys,
+                      const std::string& email);
+
+std::string demo_organization_id(test_service& t);
+std::string membership_of(test_service& t, const std::string& email);
+
+// A query string value, percent-encoded.
+std::string encoded(const std::string& text);
+
+}  // namespace corvel::testing

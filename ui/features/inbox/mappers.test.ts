@@ -1,0 +1,183 @@
+import {
+  conversationFromWire,
+  conversationListQuery,
+  mergeMessages,
+  messageFromWire,
+  type MessageWire,
+} from '@/features/inbox/mappers';
+import { QUICK_FILTERS, type Message } from '@/features/inbox/types';
+
+const messageWire: MessageWire = {
+  id: 'm1',
+  conversation_id: 'c1',
+  customer_id: 'cus-1',
+  direction: 'outbound',
+  message_type: 'text',
+  body: 'Karibu!',
+  created_at: '2026-02-01T09:00:00Z',
+  sender_user_id: null,
+  status: 'queued',
+  simulated: true,
+  failure_reason: null,
+  interactive_type: null,
+  interactive_reply_id: null,
+  interactive_title: null,
+  interactive_description: null,
+};
+
+describe('message tables', () => {
+  it.each([
+    ['outbound', 'outgoing'],
+    ['inbound', 'incoming'],
+    ['internal', 'system'],
+    ['sideways', 'outgoing'],
+    ['', 'outgoing'],
+    ['toString', 'outgoing'],
+  ])('direction %s → %s', (direction, held) => {
+    expect(messageFromWire({ ...messageWire, direction }).direction).toBe(held);
+  });
+
+  it.each([
+    ['queued', 'sending'],
+    ['sent', 'sent'],
+    ['delivered', 'delivered'],
+    ['read', 'read'],
+    ['failed', 'failed'],
+    ['received', 'read'],
+    ['bounced', 'sent'],
+    ['constructor', 'sent'],
+  ])('status %s → %s', (status, held) => {
+    expect(messageFromWire({ ...messageWire, status }).status).toBe(held);
+  });
+
+  it.each([
+    ['internal_note', 'system'],
+    ['image', 'image'],
+    ['interactive', 'interactive'],
+    ['sticker', 'sticker'],
+  ])('type %s → %s', (type, held) => {
+    expect(messageFromWire({ ...messageWire, message_type: type }).type).toBe(held);
+  });
+
+  it('an internal note is held as a system message', () => {
+    const note = messageFromWire({
+      ...messageWire,
+      direction: 'internal',
+      message_type: 'internal_note',
+    });
+    expect(note).toMatchObject({ direction: 'system', type: 'system' });
+  });
+
+  it('leaves null fields absent and keeps the set ones', () => {
+    expect(Object.keys(messageFromWire(messageWire)).sort()).toEqual(
+      [
+        'body',
+        'conversationId',
+        'createdAt',
+        'customerId',
+        'direction',
+        'id',
+        'simulated',
+        'status',
+        'type',
+      ].sort(),
+    );
+    expect(
+      messageFromWire({
+        ...messageWire,
+        direction: 'inbound',
+        message_type: 'interactive',
+        status: 'failed',
+        sender_user_id: 'u1',
+        failure_reason: 'Recipient unavailable',
+        interactive_type: 'list_reply',
+        interactive_reply_id: 'opt-2',
+        interactive_title: 'Deliver on Saturday',
+        interactive_description: 'Nairobi CBD',
+      }),
+    ).toMatchObject({
+      senderId: 'u1',
+      failedReason: 'Recipient unavailable',
+      interactiveType: 'list_reply',
+      interactiveReplyId: 'opt-2',
+      interactiveTitle: 'Deliver on Saturday',
+      interactiveDescription: 'Nairobi CBD',
+    });
+  });
+});
+
+describe('conversation from the wire', () => {
+  const wire = {
+    id: 'c1',
+    customer_id: 'cus-1',
+    status: 'open',
+    assigned_membership_id: 'mem-1',
+    last_message_preview: 'Is the sofa in stock?',
+    last_message_at: '2026-02-02T10:00:00Z',
+    unread_count: 2,
+    created_at: '2026-02-01T09:00:00Z',
+  };
+
+  it('maps every field', () => {
+    expect(conversationFromWire(wire)).toEqual({
+      id: 'c1',
+      customerId: 'cus-1',
+      status: 'open',
+      assignment: { agentId: 'mem-1' },
+      lastMessagePreview: 'Is the sofa in stock?',
+      lastMessageAt: '2026-02-02T10:00:00Z',
+      unreadCount: 2,
+      createdAt: '2026-02-01T09:00:00Z',
+    });
+  });
+
+  it('falls back for a conversation without messages or agent', () => {
+    expect(
+      conversationFromWire({
+        ...wire,
+        assigned_membership_id: null,
+        last_message_preview: null,
+        last_message_at: null,
+      }),
+    ).toMatchObject({
+      assignment: {},
+      lastMessagePreview: '',
+      lastMessageAt: '2026-02-01T09:00:00Z',
+    });
+  });
+});
+
+describe('list query', () => {
+  it.each<[(typeof QUICK_FILTERS)[number], string]>([
+    ['all', 'limit=40&offset=0'],
+    ['open', 'status=open&limit=40&offset=0'],
+    ['pending', 'status=pending&limit=40&offset=0'],
+    ['resolved', 'status=resolved&limit=40&offset=0'],
+    ['unread', 'unread_only=true&limit=40&offset=0'],
+    ['mine', 'assigned_only=true&limit=40&offset=0'],
+    ['unassigned', 'unassigned=true&limit=40&offset=0'],
+  ])('quick filter %s → %s', (filter, expected) => {
+    expect(conversationListQuery({ search: '', filter }).toString()).toBe(expected);
+  });
+
+  it('puts the search first, as typed', () => {
+    expect(conversationListQuery({ search: ' sofa ', filter: 'unread' }).toString()).toBe(
+      'search=+sofa+&unread_only=true&limit=40&offset=0',
+    );
+  });
+});
+
+describe('message merge', () => {
+  const m = (id: string, conversationId: string) => ({ id, conversationId }) as Message;
+
+  it('replaces one conversation’s messages and keeps the others in place', () => {
+    const held = [m('a1', 'A'), m('b1', 'B'), m('a2', 'A'), m('c1', 'C')];
+    expect(mergeMessages(held, 'A', [m('a2', 'A'), m('a3', 'A')]).map((x) => x.id)).toEqual([
+      'b1',
+      'c1',
+      'a2',
+      'a3',
+    ]);
+    expect(mergeMessages(held, 'B', []).map((x) => x.id)).toEqual(['a1', 'a2', 'c1']);
+  });
+});

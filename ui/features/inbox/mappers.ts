@@ -1,0 +1,174 @@
+// Pure functions between the service's conversation JSON and the workspace's records, and the
+// list query of the inbox.
+import type {
+  Conversation,
+  ConversationFilters,
+  Message,
+  MessageDirection,
+  MessageStatus,
+} from '@/features/inbox/types';
+
+// ---- Wire shapes -------------------------------------------------------------------------
+
+export interface ConversationWire {
+  id: string;
+  customer_id: string;
+  status: string;
+  assigned_membership_id?: string | null;
+  last_message_preview?: string | null;
+  last_message_at?: string | null;
+  unread_count: number;
+  created_at: string;
+}
+
+export interface ConversationPageWire {
+  items: ConversationWire[];
+  total: number;
+}
+
+export interface MessageWire {
+  id: string;
+  conversation_id: string;
+  customer_id: string;
+  direction: string;
+  message_type: string;
+  body: string;
+  created_at: string;
+  sender_user_id?: string | null;
+  status: string;
+  simulated: boolean;
+  failure_reason?: string | null;
+  interactive_type?: string | null;
+  interactive_reply_id?: string | null;
+  interactive_title?: string | null;
+  interactive_description?: string | null;
+}
+
+export interface MessagePageWire {
+  items: MessageWire[];
+  has_more?: boolean;
+  next_cursor?: string | null;
+}
+
+// ---- Tables ------------------------------------------------------------------------------
+
+const directions: Readonly<Record<string, MessageDirection>> = {
+  outbound: 'outgoing',
+  inbound: 'incoming',
+  internal: 'system',
+};
+
+const statuses: Readonly<Record<string, MessageStatus>> = {
+  queued: 'sending',
+  sent: 'sent',
+  delivered: 'delivered',
+  read: 'read',
+  failed: 'failed',
+  // An incoming message the service received has been read by its sender by definition.
+  received: 'read',
+};
+
+export function messageDirection(wire: string): MessageDirection {
+  return Object.hasOwn(directions, wire) ? (directions[wire] ?? 'outgoing') : 'outgoing';
+}
+
+export function messageStatus(wire: string): MessageStatus {
+  return Object.hasOwn(statuses, wire) ? (statuses[wire] ?? 'sent') : 'sent';
+}
+
+export function messageType(wire: string): string {
+  return wire === 'internal_note' ? 'system' : wire;
+}
+
+// ---- From the wire -----------------------------------------------------------------------
+
+export function conversationFromWire(wire: ConversationWire): Conversation {
+  const assignment: Conversation['assignment'] = {};
+  if (wire.assigned_membership_id !== null && wire.assigned_membership_id !== undefined) {
+    assignment.agentId = wire.assigned_membership_id;
+  }
+  return {
+    id: wire.id,
+    customerId: wire.customer_id,
+    status: wire.status,
+    assignment,
+    lastMessagePreview: wire.last_message_preview ?? '',
+    lastMessageAt: wire.last_message_at ?? wire.created_at,
+    unreadCount: wire.unread_count,
+    createdAt: wire.created_at,
+  };
+}
+
+export function messageFromWire(wire: MessageWire): Message {
+  const message: Message = {
+    id: wire.id,
+    conversationId: wire.conversation_id,
+    customerId: wire.customer_id,
+    direction: messageDirection(wire.direction),
+    type: messageType(wire.message_type),
+    body: wire.body,
+    createdAt: wire.created_at,
+    status: messageStatus(wire.status),
+    simulated: wire.simulated,
+  };
+  // Absent rather than null, field by field.
+  const optional = [
+    ['senderId', wire.sender_user_id],
+    ['failedReason', wire.failure_reason],
+    ['interactiveType', wire.interactive_type],
+    ['interactiveReplyId', wire.interactive_reply_id],
+    ['interactiveTitle', wire.interactive_title],
+    ['interactiveDescription', wire.interactive_description],
+  ] as const;
+  for (const [field, value] of optional) {
+    if (value !== null && value !== undefined) message[field] = value;
+  }
+  return message;
+}
+
+// ---- To the wire -------------------------------------------------------------------------
+
+export const CONVERSATION_PAGE_SIZE = 40;
+
+/** The query of `GET /conversations`, in the order the service documents it. */
+export function conversationListQuery(
+  filters: ConversationFilters,
+  limit = CONVERSATION_PAGE_SIZE,
+  offset = 0,
+): URLSearchParams {
+  const query = new URLSearchParams();
+  if (filters.search !== '') query.set('search', filters.search);
+  switch (filters.filter) {
+    case 'open':
+    case 'pending':
+    case 'resolved':
+      query.set('status', filters.filter);
+      break;
+    case 'unread':
+      query.set('unread_only', 'true');
+      break;
+    case 'mine':
+      query.set('assigned_only', 'true');
+      break;
+    case 'unassigned':
+      query.set('unassigned', 'true');
+      break;
+    case 'all':
+      break;
+  }
+  query.set('limit', String(limit));
+  query.set('offset', String(offset));
+  return query;
+}
+
+/**
+ * The held messages with those of one conversation replaced by a fresh copy: every other
+ * conversation's messages stay where they were, the fresh ones go after them.
+ */
+export function mergeMessages(
+  held: readonly Message[],
+  conversationId: string,
+  fresh: readonly Message[],
+): Message[] {
+  return [...held.filter((message) => message.conversationId !== conversationId), ...fresh];
+}

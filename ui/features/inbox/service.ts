@@ -1,0 +1,93 @@
+// The conversation service: REST operations under /api/v1/conversations. Stateless; every
+// answer leaves here mapped to the workspace's records.
+import { apiClient } from '@/core/api-client';
+import {
+  conversationFromWire,
+  conversationListQuery,
+  CONVERSATION_PAGE_SIZE,
+  messageFromWire,
+  type ConversationPageWire,
+  type ConversationWire,
+  type MessagePageWire,
+  type MessageWire,
+} from '@/features/inbox/mappers';
+import type {
+  Conversation,
+  ConversationFilters,
+  ConversationPage,
+  MediaAttachment,
+  Message,
+} from '@/features/inbox/types';
+
+const path = (id: string) => `/api/v1/conversations/${encodeURIComponent(id)}`;
+
+export const conversationService = {
+  async list(
+    filters: ConversationFilters,
+    limit = CONVERSATION_PAGE_SIZE,
+    offset = 0,
+  ): Promise<ConversationPage> {
+    const query = conversationListQuery(filters, limit, offset);
+    const answer = await apiClient.get<ConversationPageWire>(
+      `/api/v1/conversations?${query.toString()}`,
+    );
+    return { items: answer.items.map(conversationFromWire), total: answer.total };
+  },
+
+  /** The conversation's messages as the service pages them by default; older pages unused. */
+  async listMessages(conversationId: string): Promise<Message[]> {
+    const answer = await apiClient.get<MessagePageWire>(`${path(conversationId)}/messages?`);
+    return answer.items.map(messageFromWire);
+  },
+
+  async sendMessage(
+    conversationId: string,
+    { body, messageType = 'text' }: { body: string; messageType?: string },
+  ): Promise<Message> {
+    const answer = await apiClient.post<MessageWire>(`${path(conversationId)}/messages`, {
+      body,
+      message_type: messageType,
+    });
+    return messageFromWire(answer);
+  },
+
+  async sendMediaMessage(
+    conversationId: string,
+    { mediaType, caption, file }: MediaAttachment,
+  ): Promise<Message> {
+    const form = new FormData();
+    form.append('media_type', mediaType);
+    if (caption !== '') form.append('caption', caption);
+    form.append('file', file);
+    const answer = await apiClient.post<MessageWire>(
+      `${path(conversationId)}/messages/media`,
+      form,
+    );
+    return messageFromWire(answer);
+  },
+
+  async retryMessage(conversationId: string, messageId: string): Promise<Message> {
+    const answer = await apiClient.post<MessageWire>(
+      `${path(conversationId)}/messages/${encodeURIComponent(messageId)}/retry`,
+    );
+    return messageFromWire(answer);
+  },
+
+  async markRead(conversationId: string): Promise<void> {
+    await apiClient.post(`${path(conversationId)}/read`);
+  },
+
+  async assign(conversationId: string, membershipId: string | null): Promise<Conversation> {
+    const answer = await apiClient.post<ConversationWire>(`${path(conversationId)}/assign`, {
+      membership_id: membershipId,
+    });
+    return conversationFromWire(answer);
+  },
+
+  async setStatus(conversationId: string, status: string): Promise<Conversation> {
+    const answer = await apiClient.post<ConversationWire>(`${path(conversationId)}/status`, {
+      status,
+    });
+    return conversationFromWire(answer);
+  },
+};

@@ -1,0 +1,348 @@
+import { sessionFromMe } from '@/core/session';
+import { useAppStore } from '@/core/store';
+import type { ConversationWire, MessageWire } from '@/features/inbox/mappers';
+import { wanjiru } from '@/test/auth-fixtures';
+import { fakeFetch, json } from '@/test/fetch-fake';
+import { fakeCacheHost } from '@/test/native-fake';
+import { bodyOf, calls, routes, unreachable, type RouteAnswer } from '@/test/routes-fake';
+
+afterEach(() => {
+  delete window.__CORVEL__;
+});
+
+const store = () => useAppStore.getState();
+
+const conversation = (id: string, unread = 0): ConversationWire => ({
+  id,
+  customer_id: `cus-${id}`,
+  status: 'open',
+  assigned_membership_id: null,
+  last_message_preview: `Hello from ${id}`,
+  last_message_at: '2026-02-02T10:00:00Z',
+  unread_count: unread,
+  created_at: '2026-02-01T09:00:00Z',
+});
+
+const message = (
+  id: string,
+  conversationId: string,
+  extra: Partial<MessageWire> = {},
+): MessageWire => ({
+  id,
+  conversation_id: conversationId,
+  customer_id: `cus-${conversationId}`,
+  direction: 'inbound',
+  message_type: 'text',
+  body: `message ${id}`,
+  created_at: '2026-02-02T10:00:00Z',
+  status: 'received',
+  simulated: false,
+  ...extra,
+});
+
+const list =
+  (...items: ConversationWire[]) =>
+  () =>
+    json({ items, total: items.length });
+const thread =
+  (conversationId: string, ...ids: string[]) =>
+  () =>
+    json({
+      items: ids.map((id) => message(id, conversationId)),
+      has_more: false,
+      next_cursor: null,
+    });
+
+function signIn() {
+  useAppStore.setState({ session: sessionFromMe(wanjiru) });
+}
+
+describe('loading the inbox', () => {
+  it('an empty answer leaves no selection and loads no messages', async () => {
+    const { sent } = fakeFetch(routes({ 'GET /api/v1/conversations': list() }));
+    useAppStore.setState({ selectedConversationId: 'gone' });
+
+    await store().loadConversations();
+
+    expect(calls(sent)).toEqual(['GET /api/v1/conversations?limit=40&offset=0']);
+    expect(store()).toMatchObject({
+      conversations: [],
+      visibleConversations: [],
+      selectedConversationId: null,
+      conversationState: 'success',
+    });
+  });
+
+  it('keeps a selection still listed, and replaces one that dropped out by the first', async () => {
+    let items = [conversation('c1'), conversation('c2')];
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': () => json({ items, total: items.length }),
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+        'GET /api/v1/conversations/c2/messages': thread('c2', 'm2', 'm3'),
+        'GET /api/v1/conversations/c3/messages': thread('c3', 'm4'),
+      }),
+    );
+    useAppStore.setState({ selectedConversationId: 'c2' });
+
+    await store().loadConversations();
+    expect(store().selectedConversationId).toBe('c2');
+    expect(store().messages.map((m) => m.id)).toEqual(['m2', 'm3']);
+
+    items = [conversation('c3'), conversation('c1')];
+    await store().setConversationFilter('unread');
+    expect(store().selectedConversationId).toBe('c3');
+    // The earlier thread stays held; the new one is appended.
+    expect(store().messages.map((m) => m.id)).toEqual(['m2', 'm3', 'm4']);
+    expect(calls(sent)).toContain('GET /api/v1/conversations?unread_only=true&limit=40&offset=0');
+    expect(calls(sent)).toContain('GET /api/v1/conversations/c3/messages');
+  });
+
+  it('on an error status shows the error state and keeps the previous list', async () => {
+    let fail = false;
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': () =>
+          fail
+            ? json({ detail: 'boom' }, 500, 'Internal Server Error')
+            : list(conversation('c1'))(),
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+      }),
+    );
+    await store().loadConversations();
+    fail = true;
+    await store().setConversationSearch('sofa');
+
+    expect(store()).toMatchObject({
+      conversationState: 'error',
+      error: 'Failed to load conversations.',
+    });
+    expect(store().conversations.map((c) => c.id)).toEqual(['c1']);
+  });
+
+  it('serves the stored list without the service, thread included, and clears the mark when live again', async () => {
+    fakeCacheHost();
+    let online = true;
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': () =>
+          online ? list(conversation('c1'), conversation('c2'))() : unreachable(),
+        'GET /api/v1/conversations/c1/messages': () =>
+          online ? thread('c1', 'm1')() : unreachable(),
+      }),
+    );
+    await store().loadConversations();
+    await new Promise((resolve) => setTimeout(resolve, 0)); // the cache write
+    online = false;
+    await store().setConversationSearch('anything');
+
+    expect(store()).toMatchObject({ conversationState: 'success', isShowingCachedData: true });
+    expect(store().conversations.map((c) => c.id)).toEqual(['c1', 'c2']);
+    expect(store().messages.map((m) => m.id)).toEqual(['m1']);
+    expect([...store().staleEntities]).toEqual(['conversations']);
+
+    online = true;
+    await store().loadConversations();
+    expect(store().isShowingCachedData).toBe(false);
+  });
+
+  it('lets the latest of two overlapping loads decide', async () => {
+    const answers: ((response: Response) => void)[] = [];
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': () =>
+          new Promise<Response>((resolve) => answers.push(resolve)),
+      }),
+    );
+    const first = store().setConversationSearch('a');
+    const second = store().setConversationSearch('ab');
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
+    answers[1]?.(json({ items: [], total: 0 }));
+    await second;
+    answers[0]?.(json({ items: [conversation('stale')], total: 1 }));
+    await first;
+
+    expect(store().conversations).toEqual([]);
+  });
+});
+
+describe('selecting a conversation', () => {
+  it('with nothing unread sends no read request and no reload', async () => {
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('c1'), conversation('c2')),
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+        'GET /api/v1/conversations/c2/messages': thread('c2', 'm2'),
+      }),
+    );
+    await store().loadConversations();
+    sent.length = 0;
+
+    await store().selectConversation('c2');
+
+    expect(calls(sent)).toEqual(['GET /api/v1/conversations/c2/messages']);
+    expect(store().selectedConversationId).toBe('c2');
+  });
+
+  it('with unread messages marks it read and reloads', async () => {
+    let unread = 3;
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': () => list(conversation('c1'), conversation('c2', unread))(),
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+        'GET /api/v1/conversations/c2/messages': thread('c2', 'm2'),
+        'POST /api/v1/conversations/c2/read': () => {
+          unread = 0;
+          return json(conversation('c2'));
+        },
+      }),
+    );
+    await store().loadConversations();
+    sent.length = 0;
+
+    await store().selectConversation('c2');
+
+    expect(calls(sent)).toEqual([
+      'GET /api/v1/conversations/c2/messages',
+      'POST /api/v1/conversations/c2/read',
+      'GET /api/v1/conversations?limit=40&offset=0',
+      'GET /api/v1/conversations/c2/messages',
+    ]);
+    expect(store().conversations[1]?.unreadCount).toBe(0);
+  });
+
+  it('a thread that will not load is reported and the selection stays', async () => {
+    fakeFetch(routes({}));
+    await store().selectConversation('c9');
+    expect(store().selectedConversationId).toBe('c9');
+    expect(store().toast).toMatchObject({
+      tone: 'error',
+      title: 'Thread unavailable',
+      body: 'Could not load messages.',
+    });
+  });
+});
+
+describe('changes', () => {
+  async function loaded(extra: Record<string, RouteAnswer> = {}) {
+    const fake = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('c1')),
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+        ...extra,
+      }),
+    );
+    await store().loadConversations();
+    fake.sent.length = 0;
+    return fake;
+  }
+
+  it.each([
+    ['whitespace only', 'c1', '  \n\t ', true],
+    ['an unknown conversation', 'c9', 'Hello', true],
+    ['no session', 'c1', 'Hello', false],
+  ])('sends nothing for %s', async (_, conversationId, text, signedIn) => {
+    const { sent } = await loaded();
+    if (signedIn) signIn();
+    expect(await store().sendMockMessage(conversationId, text)).toBe(false);
+    expect(sent).toEqual([]);
+    expect(store().toast).toBeNull();
+  });
+
+  it('sends the trimmed text, appends the answer and reloads', async () => {
+    const { sent } = await loaded({
+      'POST /api/v1/conversations/c1/messages': () =>
+        json(
+          message('m9', 'c1', { direction: 'internal', message_type: 'internal_note', body: 'x' }),
+          201,
+        ),
+    });
+    signIn();
+
+    expect(await store().sendMockMessage('c1', '  Call her back  ', 'internal_note')).toBe(true);
+
+    expect(bodyOf(sent[0])).toEqual({ body: 'Call her back', message_type: 'internal_note' });
+    expect(store().toast).toMatchObject({
+      title: 'Message sent',
+      body: 'Message delivered to backend.',
+    });
+    expect(calls(sent).slice(1)).toEqual([
+      'GET /api/v1/conversations?limit=40&offset=0',
+      'GET /api/v1/conversations/c1/messages',
+    ]);
+  });
+
+  it('a refused send is reported and changes nothing', async () => {
+    await loaded({
+      'POST /api/v1/conversations/c1/messages': () => json({ detail: 'no' }, 422, 'Unprocessable'),
+    });
+    signIn();
+    const before = store().messages;
+    expect(await store().sendMockMessage('c1', 'Hello')).toBe(false);
+    expect(store().messages).toBe(before);
+    expect(store().toast).toMatchObject({ tone: 'error', title: 'Message failed' });
+  });
+
+  it('sends media as multipart without a JSON content type', async () => {
+    const { sent } = await loaded({
+      'POST /api/v1/conversations/c1/messages/media': () =>
+        json(message('m7', 'c1', { message_type: 'image', direction: 'outbound' }), 201),
+    });
+    const file = new File(['png'], 'sofa.png', { type: 'image/png' });
+
+    await store().sendMediaMessage('c1', { mediaType: 'image', caption: '', file });
+
+    const form = sent[0]?.body as FormData;
+    expect([...form.keys()]).toEqual(['media_type', 'file']);
+    expect(form.get('media_type')).toBe('image');
+    expect(sent[0]?.headers['Content-Type']).toBeUndefined();
+    expect(store().toast?.title).toBe('Attachment sent');
+  });
+
+  it('retries a failed message in place', async () => {
+    const { sent } = await loaded({
+      'GET /api/v1/conversations/c1/messages': () =>
+        json({ items: [message('m1', 'c1', { direction: 'outbound', status: 'failed' })] }),
+      'POST /api/v1/conversations/c1/messages/m1/retry': () =>
+        json(message('m1', 'c1', { direction: 'outbound', status: 'queued' })),
+    });
+    await store().loadConversations();
+    sent.length = 0;
+
+    await store().retryMessage('m1');
+
+    expect(calls(sent)).toEqual(['POST /api/v1/conversations/c1/messages/m1/retry']);
+    expect(store().messages.map((m) => m.status)).toEqual(['sending']);
+    expect(store().toast).toMatchObject({ tone: 'info', title: 'Retry started' });
+  });
+
+  it.each([
+    [undefined, null],
+    ['', null],
+    ['mem-1', 'mem-1'],
+  ])('assigning %j sends membership_id %j', async (membershipId, sentId) => {
+    const { sent } = await loaded({
+      'POST /api/v1/conversations/c1/assign': () => json(conversation('c1')),
+    });
+    await store().assignConversation('c1', membershipId);
+    expect(bodyOf(sent[0])).toEqual({ membership_id: sentId });
+    expect(store().toast).toMatchObject({ tone: 'success', title: 'Assignment updated' });
+  });
+
+  it('changes the status and names it in the toast; a refusal is reported', async () => {
+    let refuse = false;
+    const { sent } = await loaded({
+      'POST /api/v1/conversations/c1/status': () =>
+        refuse
+          ? json({ detail: 'no' }, 403, 'Forbidden')
+          : json({ ...conversation('c1'), status: 'resolved' }),
+    });
+    await store().setConversationStatus('c1', 'resolved');
+    expect(bodyOf(sent[0])).toEqual({ status: 'resolved' });
+    expect(store().toast?.title).toBe('Conversation resolved');
+
+    refuse = true;
+    await store().setConversationStatus('c1', 'pending');
+    expect(store().toast).toMatchObject({ tone: 'error', title: 'Status update failed' });
+  });
+});
