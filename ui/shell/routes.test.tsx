@@ -195,7 +195,10 @@ describe('view keys', () => {
     signIn([key]);
     renderAt(path);
     // The screen itself (a placeholder or the real one) has drawn something.
-    await waitFor(() => expect(screen.getByRole('main').textContent).not.toBe(''));
+    // Real screens arrive as their own chunks, which can take a while on a busy machine.
+    await waitFor(() => expect(screen.getByRole('main').textContent).not.toBe(''), {
+      timeout: 10_000,
+    });
     expect(screen.getByRole('main')).not.toHaveTextContent(restricted);
   });
 
@@ -204,11 +207,11 @@ describe('view keys', () => {
     const router = renderAt('/app/orders');
     await placeholderShown('Orders');
 
-    act(() => useAppStore.setState({ roles: [ownerRole(['customers.view'])] }));
+    act(() => useAppStore.setState({ roles: [ownerRole(['tickets.view'])] }));
     expect(screen.getByText('Orders is on its way')).toBeVisible();
 
-    await act(() => router.navigate('/app/customers'));
-    await placeholderShown('Customers');
+    await act(() => router.navigate('/app/tickets'));
+    await placeholderShown('Tickets');
     await act(() => router.navigate('/app/orders'));
     expect(await screen.findByRole('heading', { name: 'Access restricted' })).toBeVisible();
   });

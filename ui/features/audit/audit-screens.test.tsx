@@ -199,18 +199,20 @@ describe('Audit event', () => {
       summary: 'Ticket TCK-9 was resolved.',
     });
     const router = renderAt(`/app/audit/${local.id}`);
+    // The workspace itself loads the team directory; the audit trail must not be asked.
+    const auditReads = () => sent.filter((request) => request.url.includes('/api/v1/audit'));
 
     expect(
       await screen.findByRole('heading', { name: 'Ticket TCK-9 was resolved.' }),
     ).toBeVisible();
-    expect(sent).toHaveLength(0);
+    expect(auditReads()).toHaveLength(0);
 
     await act(() => router.navigate('/app/audit/evt-elsewhere'));
     expect(await screen.findByText('Event not found')).toBeVisible();
     expect(
       screen.getByText('This audit event does not exist or is not currently loaded.'),
     ).toBeVisible();
-    expect(sent).toHaveLength(0);
+    expect(auditReads()).toHaveLength(0);
     await userEvent.click(screen.getByRole('button', { name: 'Back to audit log' }));
     await waitFor(() => expect(router.state.location.pathname).toBe('/app/audit'));
   });
