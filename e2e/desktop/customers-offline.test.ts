@@ -166,14 +166,14 @@ async function reopenList(h: DesktopHost): Promise<void> {
   await until(
     'the dashboard',
     () => readList(h),
-    (view) => view.hash === '#/app/dashboard',
+    // The list must really leave the screen: a route change waits for the next screen's code,
+    // and switching back before that would keep the old list mounted without reloading it.
+    (view) => view.hash === '#/app/dashboard' && view.rows.length === 0,
   );
   await h.execute(`location.hash = '#/app/customers';`);
 }
 
-// Skipped for now: inside the full workspace frame the list, reopened after the service
-// stops, keeps its live rows and the banner never shows; the cause is not found yet.
-it.skip('shows the cached customer list with the offline banner while the service is away', async () => {
+it('shows the cached customer list with the offline banner while the service is away', async () => {
   dir = mkdtempSync(join(tmpdir(), 'corvel-desktop-customers-'));
   const database = join(dir, 'crm.db');
   service = await startService(database, true);
