@@ -81,7 +81,7 @@ test('search, filter, page and sort live in the address, back and forward includ
   // Searching within it for one of the rows shown.
   const someone = (await names(page))[0] ?? '';
   const firstWord = someone.split(' ')[0] ?? someone;
-  await page.getByLabel('Search customers').fill(firstWord);
+  await page.getByLabel('Search customers', { exact: true }).fill(firstWord);
   await expect(page).toHaveURL(new RegExp(`[?&]q=${encodeURIComponent(firstWord)}(&|$)`));
   await expect(table(page).getByText(someone, { exact: true }).first()).toBeVisible();
   await expect.poll(() => count(page)).toBeLessThanOrEqual(vips);
@@ -89,7 +89,7 @@ test('search, filter, page and sort live in the address, back and forward includ
   // Back: the search goes, the filter stays; back again: no filter; forward restores both.
   await page.goBack();
   await expect(page).not.toHaveURL(/[?&]q=/);
-  await expect(page.getByLabel('Search customers')).toHaveValue('');
+  await expect(page.getByLabel('Search customers', { exact: true })).toHaveValue('');
   await expect(page.getByLabel('Status')).toHaveValue('vip');
   await expect.poll(() => count(page)).toBe(vips);
 
@@ -100,17 +100,17 @@ test('search, filter, page and sort live in the address, back and forward includ
 
   await page.goForward();
   await page.goForward();
-  await expect(page.getByLabel('Search customers')).toHaveValue(firstWord);
+  await expect(page.getByLabel('Search customers', { exact: true })).toHaveValue(firstWord);
   await expect(page.getByLabel('Status')).toHaveValue('vip');
   await expect(table(page).getByText(someone, { exact: true }).first()).toBeVisible();
 
   // A reload keeps the view too.
   await page.reload();
-  await expect(page.getByLabel('Search customers')).toHaveValue(firstWord);
+  await expect(page.getByLabel('Search customers', { exact: true })).toHaveValue(firstWord);
   await expect(table(page).getByText(someone, { exact: true }).first()).toBeVisible();
 
   // Nothing matching: the empty state says why and offers the way out.
-  await page.getByLabel('Search customers').fill('zz-nobody-by-this-name');
+  await page.getByLabel('Search customers', { exact: true }).fill('zz-nobody-by-this-name');
   await expect(page.getByText('No search results')).toBeVisible();
   await page.getByRole('row').getByRole('button', { name: 'Clear all filters' }).click();
   await expect(page).not.toHaveURL(/[?&](q|status)=/);
@@ -171,7 +171,7 @@ test('a customer is created, edited, noted, archived and restored', async ({ pag
 
   // Archived customers leave the active list, and come back with "Include archived".
   await backToList(page).click();
-  await page.getByLabel('Search customers').fill('Zawadi Wanjiru');
+  await page.getByLabel('Search customers', { exact: true }).fill('Zawadi Wanjiru');
   await expect(page.getByText('No search results')).toBeVisible();
   await page.getByLabel('Include archived').check();
   await expect(table(page).getByText('Zawadi Wanjiru Mutua')).toBeVisible();

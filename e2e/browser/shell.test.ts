@@ -135,7 +135,9 @@ test('the demo owner moves around by mouse and keyboard; route and theme survive
     ['Settings', 'Settings'],
   ] as const) {
     await nav.getByRole('link', { name: label, exact: true }).click();
-    await expect(page.getByRole('heading', { level: 1, name: title })).toBeVisible();
+    // The top bar names the page; the screen below may have a heading of its own.
+    await expect(page.getByRole('banner').getByRole('heading', { name: title })).toBeVisible();
+    await expect(page.getByRole('main', { name: `${title} workspace` })).toBeVisible();
     await expect(nav.getByRole('link', { name: label, exact: true })).toHaveAttribute(
       'aria-current',
       'page',

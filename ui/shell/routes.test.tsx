@@ -15,9 +15,14 @@ import {
 
 beforeAll(preloadShellChunks, 30_000);
 
-/** The screen inside the workspace's main area (placeholders name what will be there). */
-const placeholderShown = async (title: string) =>
-  expect(await screen.findByText(`${title} is on its way`)).toBeVisible();
+/** The workspace shows the screen of that title (whichever screen that is by now). */
+const screenShown = async (title: string) =>
+  expect(await screen.findByRole('main', { name: `${title} workspace` }, patiently)).toBeVisible();
+
+/** Screens load as their own chunks; the machine may be busy. */
+const patiently = { timeout: 3_000 };
+
+const restricted = () => screen.queryByRole('heading', { name: 'Access restricted' });
 
 const ownerRole = (permissions: string[]): Role => ({
   id: 'role-owner',
@@ -74,7 +79,7 @@ describe('signed out', () => {
       organization_slug: 'savanna-home',
       remember_me: false,
     });
-    await placeholderShown('Dashboard');
+    await screenShown('Dashboard');
   });
 
   it('shows a failed sign-in and empties the password', async () => {
@@ -195,23 +200,22 @@ describe('view keys', () => {
     signIn([key]);
     renderAt(path);
     // The screen itself (a placeholder or the real one) has drawn something.
-    // Real screens arrive as their own chunks, which can take a while on a busy machine.
-    await waitFor(() => expect(screen.getByRole('main').textContent).not.toBe(''), {
-      timeout: 10_000,
-    });
+    await waitFor(() => expect(screen.getByRole('main').textContent).not.toBe(''), patiently);
     expect(screen.getByRole('main')).not.toHaveTextContent(restricted);
   });
 
   it('keeps a shown screen as judged when the roles arrive; the next screen uses them', async () => {
     signIn(['orders.view']);
     const router = renderAt('/app/orders');
-    await placeholderShown('Orders');
+    await screenShown('Orders');
+    expect(restricted()).toBeNull();
 
-    act(() => useAppStore.setState({ roles: [ownerRole(['tickets.view'])] }));
-    expect(screen.getByText('Orders is on its way')).toBeVisible();
+    act(() => useAppStore.setState({ roles: [ownerRole(['customers.view'])] }));
+    expect(restricted()).toBeNull();
 
-    await act(() => router.navigate('/app/tickets'));
-    await placeholderShown('Tickets');
+    await act(() => router.navigate('/app/customers'));
+    await screenShown('Customers');
+    expect(restricted()).toBeNull();
     await act(() => router.navigate('/app/orders'));
     expect(await screen.findByRole('heading', { name: 'Access restricted' })).toBeVisible();
   });
@@ -235,7 +239,7 @@ describe('boot', () => {
     const { container } = render(<App boot={boot} />);
     expect(container).toBeEmptyDOMElement();
 
-    await placeholderShown('Orders');
+    await screenShown('Orders');
     expect(window.location.hash).toBe('#/app/orders');
   });
 

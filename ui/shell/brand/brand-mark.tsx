@@ -11,8 +11,8 @@ export interface BrandMarkProps {
 }
 
 export function BrandMark({ size = 28, className, bare = false }: BrandMarkProps) {
-  const id = useId();
-  const gradient = `${id}-mark`;
+  // React's ids carry punctuation that a url(#…) reference would have to escape.
+  const gradient = `brand-mark-${useId().replace(/[^\w-]/g, '')}`;
   return (
     <svg
       viewBox="0 0 1024 1024"

@@ -2,6 +2,7 @@
 // without anyone touching it. Decorative only, so assistive technology skips it.
 import { useEffect, useState } from 'react';
 import { cn } from '@/components/lib/cn';
+import { BrandMark } from '@/shell/brand/brand-mark';
 
 export const COUNT_UP_MS = 900;
 export const HIGHLIGHT_MS = 3_600;
@@ -89,7 +90,10 @@ export function LandingPreview({ className }: { className?: string }) {
         <span className="size-2.5 rounded-full bg-[#e5675b]" />
         <span className="size-2.5 rounded-full bg-highlight" />
         <span className="size-2.5 rounded-full bg-accent" />
-        <span className="ml-3 text-xs font-medium text-fg-secondary">Shared inbox</span>
+        <span className="ml-3 flex items-center gap-1.5 text-xs font-medium text-fg-secondary">
+          <BrandMark size={14} />
+          Shared inbox
+        </span>
       </div>
       <ul className="flex flex-col gap-1 p-2">
         {conversations.map((row, index) => {

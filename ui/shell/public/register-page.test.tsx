@@ -103,7 +103,6 @@ describe('registration wizard', () => {
     expect(screen.getByLabelText('Organization name')).toHaveValue('Acme');
     expect(screen.queryByRole('button', { name: 'Go to previous step' })).toBeNull();
     await user.click(next());
-    await user.click(await screen.findByRole('button', { name: 'Continue' }));
     expect(await screen.findByRole('heading', { name: 'Your account' })).toBeVisible();
     expect(screen.getByLabelText('Last name')).not.toHaveAccessibleDescription();
   });

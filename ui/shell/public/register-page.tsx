@@ -1,6 +1,6 @@
 // The four-step registration wizard: a new organization and its owner account. Registration
 // calls the authentication service itself and hands the new session to the router.
-import { ArrowLeft, ArrowRight, Check, CircleAlert, LoaderCircle, PartyPopper } from 'lucide-react';
+import { ArrowLeft, ArrowRight, Check, CircleAlert, LoaderCircle } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
@@ -8,6 +8,7 @@ import { FormField } from '@/components/form';
 import { Input } from '@/components/input';
 import { cn } from '@/components/lib/cn';
 import * as auth from '@/core/auth-service';
+import { BrandMark } from '@/shell/brand/brand-mark';
 import { useAuthHandoff } from '@/shell/auth-handoff';
 import { EXAMPLE_WORK_EMAIL, MAKER_SECURITY_URL, WORKSPACE_ADDRESS_PREFIX } from '@/shell/config';
 import {
@@ -417,8 +418,11 @@ export default function RegisterPage() {
         <div className="w-full max-w-[520px] rounded-xl border border-line bg-main p-8 shadow-md sm:p-10">
           {status === 'success' ? (
             <div role="status" className="flex flex-col items-center gap-3 py-10 text-center">
-              <span className="grid size-14 place-items-center rounded-full bg-accent-soft text-accent-strong">
-                <PartyPopper aria-hidden className="size-6" />
+              <span className="relative">
+                <BrandMark size={56} />
+                <span className="absolute -bottom-1 -right-1 grid size-6 place-items-center rounded-full bg-accent text-accent-contrast ring-2 ring-main">
+                  <Check aria-hidden className="size-3.5" strokeWidth={3} />
+                </span>
               </span>
               <h1 className="text-xl font-semibold text-heading">Workspace launched</h1>
               <p className="flex items-center gap-2 text-sm text-fg-secondary">
