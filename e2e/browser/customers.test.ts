@@ -173,7 +173,9 @@ test('a customer is created, edited, noted, archived and restored', async ({ pag
   await backToList(page).click();
   await page.getByLabel('Search customers', { exact: true }).fill('Zawadi Wanjiru');
   await expect(page.getByText('No search results')).toBeVisible();
-  await page.getByLabel('Include archived').check();
+  // The box follows the address, which the router updates a moment after the click.
+  await page.getByLabel('Include archived').click();
+  await expect(page.getByLabel('Include archived')).toBeChecked();
   await expect(table(page).getByText('Zawadi Wanjiru Mutua')).toBeVisible();
   await table(page).getByText('Zawadi Wanjiru Mutua').click();
 
@@ -183,8 +185,10 @@ test('a customer is created, edited, noted, archived and restored', async ({ pag
   await expect(restore).toBeHidden();
   await expect(page.getByRole('button', { name: 'Archive customer' })).toBeVisible();
 
-  // Back in the active list.
+  // Back in the active list, once it has drawn from its address.
   await backToList(page).click();
-  await page.getByLabel('Include archived').uncheck();
+  await expect(table(page).getByText('Zawadi Wanjiru Mutua')).toBeVisible();
+  await page.getByLabel('Include archived').click();
+  await expect(page.getByLabel('Include archived')).not.toBeChecked();
   await expect(table(page).getByText('Zawadi Wanjiru Mutua')).toBeVisible();
 });
