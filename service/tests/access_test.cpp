@@ -5,6 +5,7 @@
 
 #include "auth/passwords.hpp"
 #include "domains/auth/repository.hpp"
+#include "support/calls.hpp"
 #include "support/test_service.hpp"
 #include "util/ids.hpp"
 
@@ -12,42 +13,6 @@ namespace corvel::testing {
 namespace {
 
 const std::string unknown_id = "00000000-0000-4000-8000-000000000000";
-
-std::string demo_organization_id(test_service& t) {
-  auto db = t.app().db.acquire();
-  auto st = db->prepare("SELECT id FROM organizations WHERE slug = 'savanna-home'");
-  st.step();
-  return st.text(0);
-}
-
-// A member of the demo organization whose custom role holds exactly these keys.
-signed_in member_with(test_service& t, const std::vector<std::string>& keys,
-                      const std::string& email) {
-  const auto organization_id = demo_organization_id(t);
-  {
-    auto db = t.app().db.acquire();
-    db::transaction tx(*db);
-    const auto role_id = ids::random_id();
-    db->prepare(
-          "INSERT INTO roles (id, organization_id, name, description, role_type, created_at, "
-          "updated_at) VALUES (?1, ?2, ?3, '', 'custom', '2026-01-01T00:00:00Z', "
-          "'2026-01-01T00:00:00Z')")
-        .bind_all(role_id, organization_id, "Custom " + email)
-        .run();
-    for (const auto& key : keys)
-      db->prepare("INSERT INTO role_permissions (role_id, permission_key) VALUES (?1, ?2)")
-          .bind_all(role_id, key)
-          .run();
-    const auto user_id = ids::random_id();
-    accounts::insert_user(*db, user_id, email, "Test", "Member",
-                          auth::hash_password(demo_password, auth::hash_cost::minimum),
-                          "2026-01-01T00:00:00Z");
-    accounts::insert_membership(*db, ids::random_id(), organization_id, user_id, role_id, "active",
-                                "2026-01-01T00:00:00Z");
-    tx.commit();
-  }
-  return t.sign_in(email);
-}
 
 httplib::Result call(const test_service& t, const http::route_info& route,
                      const std::string& token) {
