@@ -3,11 +3,8 @@
 
 #include <set>
 
-#include "auth/passwords.hpp"
-#include "domains/auth/repository.hpp"
 #include "support/calls.hpp"
 #include "support/test_service.hpp"
-#include "util/ids.hpp"
 
 namespace corvel::testing {
 namespace {
