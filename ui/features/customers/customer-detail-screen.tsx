@@ -432,72 +432,48 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
           </Card>
 
           <div className="grid gap-5 xl:grid-cols-2">
-            <Card>
-              <PageSection
-                title="Orders"
-                actions={
-                  <Button asChild variant="ghost" size="sm">
-                    <Link to="/app/orders">View all orders</Link>
-                  </Button>
-                }
-              >
-                {heldOrders.length === 0 ? (
-                  <EmptyState
-                    compact
-                    title="No orders"
-                    description="This customer has not placed any orders."
+            <RelatedRecordsCard
+              title="Orders"
+              linkTo="/app/orders"
+              linkLabel="View all orders"
+              emptyTitle="No orders"
+              emptyDescription="This customer has not placed any orders."
+              records={heldOrders}
+              rowClassName="flex items-center gap-3 py-2.5 text-sm"
+              renderRow={(order) => (
+                <>
+                  <span className="font-medium text-fg-primary">{order.orderNumber}</span>
+                  <StatusBadge status={order.status} size="sm" />
+                  <RelativeTime
+                    value={order.createdAt}
+                    className="flex-1 text-xs text-fg-secondary"
                   />
-                ) : (
-                  <ul className="flex flex-col divide-y divide-line">
-                    {heldOrders.map((order) => (
-                      <li key={order.id} className="flex items-center gap-3 py-2.5 text-sm">
-                        <span className="font-medium text-fg-primary">{order.orderNumber}</span>
-                        <StatusBadge status={order.status} size="sm" />
-                        <RelativeTime
-                          value={order.createdAt}
-                          className="flex-1 text-xs text-fg-secondary"
-                        />
-                        <Money amount={order.total} currency="KES" />
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </PageSection>
-            </Card>
+                  <Money amount={order.total} currency="KES" />
+                </>
+              )}
+            />
 
-            <Card>
-              <PageSection
-                title="Support tickets"
-                actions={
-                  <Button asChild variant="ghost" size="sm">
-                    <Link to="/app/tickets">View all tickets</Link>
-                  </Button>
-                }
-              >
-                {heldTickets.length === 0 ? (
-                  <EmptyState
-                    compact
-                    title="No tickets"
-                    description="This customer has no support tickets."
-                  />
-                ) : (
-                  <ul className="flex flex-col divide-y divide-line">
-                    {heldTickets.map((ticket) => (
-                      <li key={ticket.id} className="flex flex-col gap-1 py-2.5 text-sm">
-                        <span className="font-medium text-fg-primary">
-                          {ticket.ticketNumber}: {ticket.title}
-                        </span>
-                        <span className="flex items-center gap-2 text-xs text-fg-secondary">
-                          <StatusBadge status={ticket.status} size="sm" />
-                          {ticket.category}
-                          <RelativeTime value={ticket.createdAt} />
-                        </span>
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </PageSection>
-            </Card>
+            <RelatedRecordsCard
+              title="Support tickets"
+              linkTo="/app/tickets"
+              linkLabel="View all tickets"
+              emptyTitle="No tickets"
+              emptyDescription="This customer has no support tickets."
+              records={heldTickets}
+              rowClassName="flex flex-col gap-1 py-2.5 text-sm"
+              renderRow={(ticket) => (
+                <>
+                  <span className="font-medium text-fg-primary">
+                    {ticket.ticketNumber}: {ticket.title}
+                  </span>
+                  <span className="flex items-center gap-2 text-xs text-fg-secondary">
+                    <StatusBadge status={ticket.status} size="sm" />
+                    {ticket.category}
+                    <RelativeTime value={ticket.createdAt} />
+                  </span>
+                </>
+              )}
+            />
           </div>
 
           <Card>
@@ -562,5 +538,51 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
         onCancel={() => setConfirming(false)}
       />
     </PageLayout>
+  );
+}
+
+/** A customer's records of another kind (orders, tickets) as held by the workspace, with a way to all of them. */
+function RelatedRecordsCard<T extends { id: string }>({
+  title,
+  linkTo,
+  linkLabel,
+  emptyTitle,
+  emptyDescription,
+  records,
+  rowClassName,
+  renderRow,
+}: {
+  title: string;
+  linkTo: string;
+  linkLabel: string;
+  emptyTitle: string;
+  emptyDescription: string;
+  records: readonly T[];
+  rowClassName: string;
+  renderRow: (record: T) => ReactNode;
+}) {
+  return (
+    <Card>
+      <PageSection
+        title={title}
+        actions={
+          <Button asChild variant="ghost" size="sm">
+            <Link to={linkTo}>{linkLabel}</Link>
+          </Button>
+        }
+      >
+        {records.length === 0 ? (
+          <EmptyState compact title={emptyTitle} description={emptyDescription} />
+        ) : (
+          <ul className="flex flex-col divide-y divide-line">
+            {records.map((record) => (
+              <li key={record.id} className={rowClassName}>
+                {renderRow(record)}
+              </li>
+            ))}
+          </ul>
+        )}
+      </PageSection>
+    </Card>
   );
 }
