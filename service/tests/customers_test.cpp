@@ -331,6 +331,12 @@ TEST(Customers, RefusedInputIsNamedAndWritesNothing) {
       {with("tag_ids", {"no-such-tag"}), 422, "tag_ids:"},
       {with("assigned_membership_id", chebet), 422, "assigned_membership_id:"},
       {with("note", 7), 422, "note:"},
+      {with("custom_fields", "City"), 422, "custom_fields:"},
+      {with("custom_fields", {{{"label", ""}, {"value", "Kisumu"}}}), 422,
+       "custom_fields[0].label:"},
+      {with("custom_fields", {{{"label", 5}}}), 422, "custom_fields[0].label:"},
+      {with("custom_fields", {{{"label", "Notes"}, {"value", std::string(501, 'x')}}}), 422,
+       "custom_fields[0].value:"},
       // Mary Wambui's number, written the local way.
       {with("primary_phone", "0722 418 305"), 409, "A customer with this phone number"},
   };
@@ -441,6 +447,42 @@ TEST(Customers, CreatingAndEditingRecordWhatChanged) {
   EXPECT_EQ(call(t, "PATCH", list + "/" + id, editor.access_token, {{"display_name", "Zawadi B."}})
                 ->status,
             200);
+}
+
+TEST(Customers, CustomFieldsAreKeptInTheirOrder) {
+  test_service t;
+  const auto token = t.sign_in(owner).access_token;
+  auto created = expect(t, 201, "POST", list, token,
+                        {{"display_name", "Amani Chebet"},
+                         {"primary_phone", "0712 000 222"},
+                         {"custom_fields",
+                          {{{"label", " City "}, {"value", " Kisumu "}},
+                           {{"label", ""}, {"value", "  "}},
+                           {{"label", "Preferred delivery"}, {"value", "Saturday mornings"}}}}});
+  const json kept = {{{"label", "City"}, {"value", "Kisumu"}},
+                     {{"label", "Preferred delivery"}, {"value", "Saturday mornings"}}};
+  EXPECT_EQ(created["custom_fields"], kept);
+  const auto path = list + "/" + created["id"].get<std::string>();
+  EXPECT_EQ(expect(t, 200, "GET", path, token)["custom_fields"], kept);
+  EXPECT_EQ(find_customer(t, token, "Amani Chebet")["custom_fields"], kept);
+
+  const json edited = {{{"label", "Preferred delivery"}, {"value", "Weekdays"}},
+                       {{"label", "City"}, {"value", "Kisumu"}}};
+  EXPECT_EQ(expect(t, 200, "PATCH", path, token, {{"custom_fields", edited}})["custom_fields"],
+            edited);
+  auto events = audit_of(t, token, "customer.updated");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["changes"],
+            json::array({{{"field", "custom_fields"}, {"before", kept}, {"after", edited}}}));
+  // Other edits leave the fields alone; the same fields again record nothing.
+  expect(t, 200, "PATCH", path, token, {{"lifecycle_status", "active"}});
+  expect(t, 200, "PATCH", path, token, {{"custom_fields", edited}});
+  EXPECT_EQ(expect(t, 200, "GET", path, token)["custom_fields"], edited);
+  EXPECT_EQ(audit_of(t, token, "customer.updated").size(), 2u);
+  // An empty list clears them.
+  EXPECT_EQ(
+      expect(t, 200, "PATCH", path, token, {{"custom_fields", json::array()}})["custom_fields"],
+      json::array());
 }
 
 TEST(Customers, ArchiveRestoreAndNotesAreRecorded) {

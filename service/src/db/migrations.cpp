@@ -292,6 +292,10 @@ CREATE INDEX messages_due ON messages(next_step_at) WHERE next_step_at IS NOT NU
 CREATE UNIQUE INDEX messages_client_id ON messages(conversation_id, client_message_id)
   WHERE client_message_id IS NOT NULL;
 )sql"},
+    migration{5, "custom fields of customers", R"sql(
+-- Free label/value pairs, a JSON list of {"label", "value"} in the order the team wrote them.
+ALTER TABLE customers ADD COLUMN custom_fields TEXT NOT NULL DEFAULT '[]';
+)sql"},
 };
 
 }  // namespace

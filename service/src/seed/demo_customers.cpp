@@ -2,6 +2,7 @@
 // who buy furniture and home goods over WhatsApp, with tags, lifecycle statuses, the agents
 // who look after them, notes and a little history. Drawn from the part's own generator, so
 // every demo database holds the same customers.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -200,6 +201,18 @@ generated make_customer(draw& d, std::set<std::string>& used_phones, std::int64_
     g.tag_names.push_back("Nairobi");
   else if (city < 7)
     g.tag_names.push_back("Mombasa");
+  // The town the team noted down, for about half of the people; taken from the number rather
+  // than a further draw, so the rest of the demo data stays as it was.
+  const auto digit = key.back() - '0';
+  if (!business && digit < 5) {
+    static constexpr const char* towns[] = {"Kisumu", "Nakuru", "Eldoret", "Thika", "Nyeri"};
+    c.custom_fields.push_back({"City", city < 5 ? "Nairobi" : city < 7 ? "Mombasa" : towns[digit]});
+  }
+  if (business) {
+    const bool wholesale =
+        std::find(g.tag_names.begin(), g.tag_names.end(), "Wholesale") != g.tag_names.end();
+    c.custom_fields.push_back({"Account type", wholesale ? "Wholesale" : "Hospitality"});
+  }
   if (d(15) == 0) g.tag_names.push_back("Delivery issue");
   if (d(9) == 0) g.tag_names.push_back("Price sensitive");
   if (c.source == std::string("referral")) g.tag_names.push_back("Referral");

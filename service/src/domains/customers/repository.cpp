@@ -1,5 +1,7 @@
 #include "domains/customers/repository.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "domains/customers/search.hpp"
 #include "util/text.hpp"
 
@@ -11,9 +13,33 @@ constexpr int activities_shown = 20;
 constexpr const char* customer_columns = R"sql(
   c.seq, c.id, c.organization_id, c.display_name, c.primary_phone, c.phone_key,
   c.primary_email, c.lifecycle_status, c.is_archived, c.archived_at, c.assigned_membership_id,
-  c.source, c.created_by_user_id, c.created_at, c.updated_at, c.last_activity_at)sql";
+  c.source, c.created_by_user_id, c.created_at, c.updated_at, c.last_activity_at,
+  c.custom_fields)sql";
 
-constexpr int customer_column_count = 16;
+constexpr int customer_column_count = 17;
+
+// The stored form is written only by fields_text below; a row that does not read as one
+// (edited by hand) shows no fields rather than failing the whole list.
+std::vector<custom_field> fields_of(const std::string& stored) {
+  std::vector<custom_field> fields;
+  const auto parsed = nlohmann::json::parse(stored, nullptr, false);
+  if (!parsed.is_array()) return fields;
+  for (const auto& item : parsed) {
+    if (!item.is_object()) continue;
+    const auto label = item.find("label");
+    const auto value = item.find("value");
+    if (label == item.end() || !label->is_string()) continue;
+    fields.push_back({label->get<std::string>(),
+                      value != item.end() && value->is_string() ? value->get<std::string>() : ""});
+  }
+  return fields;
+}
+
+std::string fields_text(const std::vector<custom_field>& fields) {
+  auto out = nlohmann::json::array();
+  for (const auto& f : fields) out.push_back({{"label", f.label}, {"value", f.value}});
+  return out.dump();
+}
 
 customer read_customer(const db::statement& st) {
   customer c;
@@ -33,6 +59,7 @@ customer read_customer(const db::statement& st) {
   c.created_at = st.text(13);
   c.updated_at = st.text(14);
   c.last_activity_at = st.text(15);
+  c.custom_fields = fields_of(st.text(16));
   return c;
 }
 
@@ -209,13 +236,13 @@ void insert(db::connection& db, customer& c) {
       INSERT INTO customers (id, organization_id, display_name, name_key, primary_phone,
         phone_key, phone_search, primary_email, lifecycle_status, is_archived, archived_at,
         assigned_membership_id, source, created_by_user_id, created_at, updated_at,
-        last_activity_at)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17))sql")
+        last_activity_at, custom_fields)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18))sql")
       .bind_all(c.id, c.organization_id, c.display_name, text::lower(c.display_name),
                 c.primary_phone, key_or_null(c.phone_key), phone_search_forms(c.phone_key),
                 c.primary_email, c.lifecycle_status, c.is_archived, c.archived_at,
                 c.assigned_membership_id, c.source, c.created_by_user_id, c.created_at,
-                c.updated_at, c.last_activity_at)
+                c.updated_at, c.last_activity_at, fields_text(c.custom_fields))
       .run();
   c.seq = sqlite3_last_insert_rowid(db.raw());
 }
@@ -224,12 +251,13 @@ void save(db::connection& db, const customer& c) {
   db.prepare(R"sql(
       UPDATE customers SET display_name = ?2, name_key = ?3, primary_phone = ?4, phone_key = ?5,
         phone_search = ?6, primary_email = ?7, lifecycle_status = ?8, is_archived = ?9,
-        archived_at = ?10, assigned_membership_id = ?11, updated_at = ?12, last_activity_at = ?13
+        archived_at = ?10, assigned_membership_id = ?11, updated_at = ?12, last_activity_at = ?13,
+        custom_fields = ?14
       WHERE id = ?1)sql")
       .bind_all(c.id, c.display_name, text::lower(c.display_name), c.primary_phone,
                 key_or_null(c.phone_key), phone_search_forms(c.phone_key), c.primary_email,
                 c.lifecycle_status, c.is_archived, c.archived_at, c.assigned_membership_id,
-                c.updated_at, c.last_activity_at)
+                c.updated_at, c.last_activity_at, fields_text(c.custom_fields))
       .run();
 }
 

@@ -24,6 +24,12 @@ struct activity {
   std::string created_at;
 };
 
+struct custom_field {
+  std::string label;
+  std::string value;
+  bool operator==(const custom_field&) const = default;
+};
+
 struct customer {
   std::int64_t seq = 0;
   std::string id;
@@ -41,9 +47,10 @@ struct customer {
   std::string created_at;
   std::string updated_at;
   std::string last_activity_at;
-  std::vector<std::string> tag_ids;  // by tag name
-  std::vector<note> notes;           // newest first
-  std::vector<activity> activities;  // newest first, the latest few
+  std::vector<custom_field> custom_fields;  // in the order they were written
+  std::vector<std::string> tag_ids;         // by tag name
+  std::vector<note> notes;                  // newest first
+  std::vector<activity> activities;         // newest first, the latest few
 };
 
 struct tag {

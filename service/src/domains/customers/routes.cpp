@@ -22,6 +22,9 @@ constexpr std::size_t max_name = 120;
 constexpr std::size_t max_email = 254;
 constexpr std::size_t max_note = 5000;
 constexpr int max_tags = 50;
+constexpr std::size_t max_custom_fields = 30;
+constexpr std::size_t max_field_label = 60;
+constexpr std::size_t max_field_value = 500;
 
 json optional_json(const std::optional<std::string>& value) {
   return value ? json(*value) : json();
@@ -131,6 +134,47 @@ std::vector<std::string> read_tag_ids(db::connection& db, const std::string& org
   return ids;
 }
 
+json fields_json(const std::vector<custom_field>& fields) {
+  auto out = json::array();
+  for (const auto& f : fields) out.push_back({{"label", f.label}, {"value", f.value}});
+  return out;
+}
+
+// A list of {"label", "value"}: both trimmed, a row with neither left out, a value without a
+// label refused (nobody could tell later what it was).
+std::vector<custom_field> read_custom_fields(const json& value) {
+  constexpr const char* name = "custom_fields";
+  if (value.is_null()) return {};
+  if (!value.is_array()) throw http::invalid_field(name, "must be a list of {label, value}");
+  std::vector<custom_field> fields;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto& item = value[i];
+    const auto at = std::string(name) + "[" + std::to_string(i) + "]";
+    if (!item.is_object()) throw http::invalid_field(at, "must be an object with label and value");
+    const auto part = [&](const char* key) {
+      const auto it = item.find(key);
+      if (it == item.end() || it->is_null()) return std::string();
+      if (!it->is_string()) throw http::invalid_field(at + "." + key, "must be a string");
+      return text::trim(it->get<std::string>());
+    };
+    custom_field f{part("label"), part("value")};
+    if (f.label.empty() && f.value.empty()) continue;
+    if (f.label.empty())
+      throw http::invalid_field(at + ".label", "is required when there is a value");
+    if (text::length(f.label) > max_field_label)
+      throw http::invalid_field(
+          at + ".label", "must be at most " + std::to_string(max_field_label) + " characters");
+    if (text::length(f.value) > max_field_value)
+      throw http::invalid_field(
+          at + ".value", "must be at most " + std::to_string(max_field_value) + " characters");
+    fields.push_back(std::move(f));
+  }
+  if (fields.size() > max_custom_fields)
+    throw http::invalid_field(name,
+                              "may hold at most " + std::to_string(max_custom_fields) + " fields");
+  return fields;
+}
+
 std::string read_note(const json& value, const char* name) {
   auto body = text::trim(string_of(value, name));
   if (body.empty()) throw http::invalid_field(name, "must not be empty");
@@ -238,6 +282,8 @@ void create_customer(http::context& ctx) {
     c.lifecycle_status = read_status(*status);
   if (const auto* source = present(raw, "source"); source && !source->is_null())
     c.source = read_source(*source);
+  if (const auto* fields = present(raw, "custom_fields"))
+    c.custom_fields = read_custom_fields(*fields);
   std::optional<std::string> opening_note;  // a blank opening note is no note
   if (const auto* note = present(raw, "note"); note && !note->is_null()) {
     if (!note->is_string()) throw http::invalid_field("note", "must be a string");
@@ -280,9 +326,9 @@ void update_customer(http::context& ctx) {
   const auto body = ctx.body();
   const auto& raw = body.raw();
   const auto& org = ctx.caller().organization_id;
-  static const std::vector<std::string> changeable{"display_name",           "primary_phone",
-                                                   "primary_email",          "lifecycle_status",
-                                                   "assigned_membership_id", "tag_ids"};
+  static const std::vector<std::string> changeable{
+      "display_name",           "primary_phone", "primary_email", "lifecycle_status",
+      "assigned_membership_id", "tag_ids",       "custom_fields"};
   static const std::vector<std::string> read_only{
       "id",         "organization_id", "is_archived",      "archived_at", "source",
       "created_at", "updated_at",      "last_activity_at", "notes",       "activities"};
@@ -357,6 +403,15 @@ void update_customer(http::context& ctx) {
           {"tags", tag_names(*db, org, before.tag_ids), tag_names(*db, org, after.tag_ids)});
       summaries.push_back("Tags updated");
       set_tags(*db, before.id, after.tag_ids);
+    }
+  }
+
+  if (const auto* v = present(raw, "custom_fields")) {
+    after.custom_fields = read_custom_fields(*v);
+    if (after.custom_fields != before.custom_fields) {
+      changes.push_back(
+          {"custom_fields", fields_json(before.custom_fields), fields_json(after.custom_fields)});
+      summaries.push_back("Custom fields updated");
     }
   }
 
@@ -447,6 +502,7 @@ json to_json(const customer& c) {
           {"assigned_membership_id", optional_json(c.assigned_membership_id)},
           {"source", c.source},
           {"tag_ids", c.tag_ids},
+          {"custom_fields", fields_json(c.custom_fields)},
           {"created_at", c.created_at},
           {"updated_at", c.updated_at},
           {"last_activity_at", c.last_activity_at},
