@@ -132,6 +132,7 @@ test('a customer is created, edited, noted, archived and restored', async ({ pag
   await form.getByLabel(/^Last name/).fill('Mutua');
   await form.getByLabel(/^Phone/).fill(phone);
   await form.getByLabel('Email').fill('zawadi.mutua@example.co.ke');
+  await form.getByLabel('Custom field 1 value').fill('Machakos');
   await form.getByRole('button', { name: 'Save customer' }).click();
 
   // Creating opens the new profile.
@@ -144,6 +145,10 @@ test('a customer is created, edited, noted, archived and restored', async ({ pag
   const edit = page.getByRole('dialog', { name: 'Edit customer' });
   await edit.getByLabel(/^First name/).fill('Zawadi Wanjiru Mutua');
   await edit.getByLabel('Status').selectOption('vip');
+  await expect(edit.getByLabel('Custom field 1 value')).toHaveValue('Machakos');
+  await edit.getByRole('button', { name: 'Add field' }).click();
+  await edit.getByLabel('Custom field 2 label').fill('Preferred delivery');
+  await edit.getByLabel('Custom field 2 value').fill('Saturday mornings');
   await edit.getByRole('button', { name: 'Save customer' }).click();
   await expect(edit).toBeHidden();
   await expect(page.getByRole('heading', { level: 1, name: 'Zawadi Wanjiru Mutua' })).toBeVisible();
@@ -160,6 +165,9 @@ test('a customer is created, edited, noted, archived and restored', async ({ pag
   await expect(page.getByRole('heading', { level: 1, name: 'Zawadi Wanjiru Mutua' })).toBeVisible();
   await expect(page.getByText('VIP', { exact: true }).first()).toBeVisible();
   await expect(notes(page).getByText('Prefers delivery to Westlands after 5 pm.')).toBeVisible();
+  const fields = page.getByRole('definition');
+  await expect(fields.getByText('Machakos', { exact: true })).toBeVisible();
+  await expect(fields.getByText('Saturday mornings', { exact: true })).toBeVisible();
 
   // Archive, then restore.
   await page.getByRole('button', { name: 'Archive customer' }).click();

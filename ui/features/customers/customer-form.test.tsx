@@ -108,6 +108,27 @@ describe('customer form', () => {
     );
   });
 
+  it('asks for a label for a custom field that has a value, and saves nothing', async () => {
+    const onSave = vi.fn(async () => undefined);
+    const { dialog, user } = renderForm(onSave);
+    await user.type(within(dialog).getByLabelText(/^First name/), 'Baraka');
+    await user.type(within(dialog).getByLabelText(/^Phone/), '712 000 333');
+    await user.clear(within(dialog).getByLabelText('Custom field 1 label'));
+    await user.type(within(dialog).getByLabelText('Custom field 1 value'), 'Kisumu');
+    await user.click(within(dialog).getByRole('button', { name: 'Save customer' }));
+
+    const label = within(dialog).getByLabelText('Custom field 1 label');
+    expect(label).toHaveAttribute('aria-invalid', 'true');
+    expect(label).toHaveAccessibleDescription('Custom field 1 needs a label.');
+    expect(onSave).not.toHaveBeenCalled();
+
+    await user.type(label, 'Town');
+    await user.click(within(dialog).getByRole('button', { name: 'Save customer' }));
+    expect(onSave).toHaveBeenCalledWith(
+      expect.objectContaining({ customFields: [{ label: 'Town', value: 'Kisumu' }] }),
+    );
+  });
+
   it('without the right to assign, keeps the agent as it was', async () => {
     const onSave = vi.fn(async () => undefined);
     const { dialog, user } = renderForm(onSave, amina, false);
@@ -130,6 +151,11 @@ describe('customer form', () => {
     ],
     ['tag_ids: holds an unknown tag: t-9', null, 'Tags holds an unknown tag: t-9'],
     ['Enter a valid email address.', 'email', 'Enter a valid email address.'],
+    [
+      'custom_fields[1].value: must be at most 500 characters',
+      null,
+      'Custom field 2 value must be at most 500 characters',
+    ],
     ['Customer not found', null, 'Customer not found'],
   ])('places %j', (detail, field, message) => {
     expect(placeFailure(detail)).toEqual({ field, message });

@@ -27,6 +27,9 @@ import {
 
 const EMPTY_ROW = () => ({ label: '', value: '' });
 const CITY_ROW = () => ({ label: 'City', value: '' });
+// The longest label and value the service keeps.
+const CUSTOM_FIELD_LABEL_MAX = 60;
+const CUSTOM_FIELD_VALUE_MAX = 500;
 
 export function initialFormValues(customer?: Customer | null): CustomerFormValues {
   if (!customer) {
@@ -70,10 +73,15 @@ const wireFields: Record<string, { field: FieldName | null; label: string }> = {
   assigned_membership_id: { field: 'assignedAgentId', label: 'Assigned agent' },
   note: { field: 'note', label: 'Opening note' },
   tag_ids: { field: null, label: 'Tags' },
+  custom_fields: { field: null, label: 'Custom fields' },
 };
 
 /** Where a refusal belongs and how to word it; no field for a message about the whole form. */
 export function placeFailure(message: string): { field: FieldName | null; message: string } {
+  const row = /^custom_fields\[(\d+)\]\.(label|value): (.+)$/.exec(message);
+  if (row?.[1] && row[2] && row[3]) {
+    return { field: null, message: `Custom field ${Number(row[1]) + 1} ${row[2]} ${row[3]}` };
+  }
   const named = /^([a-z_]+): (.+)$/.exec(message);
   const known = named?.[1] && Object.hasOwn(wireFields, named[1]) ? wireFields[named[1]] : null;
   if (named?.[2] && known) return { field: known.field, message: `${known.label} ${named[2]}` };
@@ -261,28 +269,49 @@ function CustomerFormContent({
           <fieldset className="min-w-0">
             <legend className="text-sm font-medium text-fg-primary">Custom fields</legend>
             <div className="mt-2 flex flex-col gap-2">
-              {rows.fields.map((row, index) => (
-                <div key={row.id} className="flex items-center gap-2">
-                  <Input
-                    placeholder="Label"
-                    aria-label={`Custom field ${index + 1} label`}
-                    {...register(`customFields.${index}.label`)}
-                  />
-                  <Input
-                    placeholder="Value"
-                    aria-label={`Custom field ${index + 1} value`}
-                    {...register(`customFields.${index}.value`)}
-                  />
-                  <Button
-                    variant="ghost"
-                    size="icon-sm"
-                    aria-label={`Remove custom field ${index + 1}`}
-                    onClick={() => removeRow(index)}
-                  >
-                    <Trash2 aria-hidden />
-                  </Button>
-                </div>
-              ))}
+              {rows.fields.map((row, index) => {
+                const labelError = errors.customFields?.[index]?.label?.message;
+                const errorId = `custom-field-${row.id}-error`;
+                return (
+                  <div key={row.id}>
+                    <div className="flex items-center gap-2">
+                      <Input
+                        placeholder="Label"
+                        aria-label={`Custom field ${index + 1} label`}
+                        maxLength={CUSTOM_FIELD_LABEL_MAX}
+                        aria-invalid={labelError ? true : undefined}
+                        aria-describedby={labelError ? errorId : undefined}
+                        {...register(`customFields.${index}.label`, {
+                          // A value nobody can name later is no use: it needs a label.
+                          validate: (label, all) =>
+                            label.trim() !== '' ||
+                            (all.customFields[index]?.value ?? '').trim() === '' ||
+                            `Custom field ${index + 1} needs a label.`,
+                        })}
+                      />
+                      <Input
+                        placeholder="Value"
+                        aria-label={`Custom field ${index + 1} value`}
+                        maxLength={CUSTOM_FIELD_VALUE_MAX}
+                        {...register(`customFields.${index}.value`)}
+                      />
+                      <Button
+                        variant="ghost"
+                        size="icon-sm"
+                        aria-label={`Remove custom field ${index + 1}`}
+                        onClick={() => removeRow(index)}
+                      >
+                        <Trash2 aria-hidden />
+                      </Button>
+                    </div>
+                    {labelError ? (
+                      <p id={errorId} role="alert" className="mt-1 text-[0.8125rem] text-danger">
+                        {labelError}
+                      </p>
+                    ) : null}
+                  </div>
+                );
+              })}
             </div>
             <Button
               variant="ghost"

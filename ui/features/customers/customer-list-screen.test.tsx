@@ -214,6 +214,8 @@ describe('customer list', () => {
       primary_phone: '+254 722 000 111',
       primary_email: '',
       source: 'manual',
+      // The starting "City" row goes along even without a value: only blank rows are dropped.
+      custom_fields: [{ label: 'City', value: '' }],
     });
     expect(await screen.findByRole('heading', { name: 'Zawadi Achieng' })).toBeVisible();
   });

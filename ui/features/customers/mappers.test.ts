@@ -113,6 +113,20 @@ describe('customer from the wire', () => {
     ).toBe(status);
   });
 
+  it('keeps custom fields in order, each with an id by its position', () => {
+    const customer = customerFromWire({
+      ...wire,
+      custom_fields: [
+        { label: 'City', value: 'Kisumu' },
+        { label: 'Size', value: 'L' },
+      ],
+    });
+    expect(customer.customFields).toEqual([
+      { id: 'field-cus-1-0', label: 'City', value: 'Kisumu' },
+      { id: 'field-cus-1-1', label: 'Size', value: 'L' },
+    ]);
+  });
+
   it('maps a tag', () => {
     expect(tagFromWire({ id: 't', name: 'Wholesale', color_token: '#0f766e' })).toEqual({
       id: 't',
@@ -167,6 +181,17 @@ describe('bodies sent to the service', () => {
       tag_ids: ['t1'],
       note: 'Hi',
     });
+    const fields = [
+      { label: ' City ', value: ' Kisumu ' },
+      { label: ' ', value: '' },
+    ];
+    expect(customerCreateBody(form({ customFields: fields })).custom_fields).toEqual([
+      { label: 'City', value: 'Kisumu' },
+    ]);
+    expect(
+      customerChangesBody({ ...customerFromWire(wire), customFields: [{ id: 'f', ...fields[0]! }] })
+        .custom_fields,
+    ).toEqual([{ label: 'City', value: 'Kisumu' }]);
     expect(customerCreateBody(form({ status: 'archived', note: '   ' }))).toEqual({
       display_name: 'Amina',
       primary_phone: '+254 712 345 678',
@@ -186,6 +211,7 @@ describe('bodies sent to the service', () => {
       lifecycle_status: 'vip',
       assigned_membership_id: null,
       tag_ids: ['tag-vip'],
+      custom_fields: [],
     });
     expect(customerChangesBody({ ...customer, status: 'archived' })).not.toHaveProperty(
       'lifecycle_status',

@@ -25,6 +25,11 @@ export interface CustomerActivityWire {
   created_at: string;
 }
 
+export interface CustomFieldWire {
+  label: string;
+  value: string;
+}
+
 export interface CustomerWire {
   id: string;
   display_name: string;
@@ -34,6 +39,7 @@ export interface CustomerWire {
   lifecycle_status?: string | null;
   is_archived?: boolean | null;
   tag_ids?: string[] | null;
+  custom_fields?: CustomFieldWire[] | null;
   created_at: string;
   updated_at?: string | null;
   last_activity_at?: string | null;
@@ -63,6 +69,7 @@ export interface CustomerChangesWire {
   lifecycle_status?: string;
   assigned_membership_id?: string | null;
   tag_ids?: string[];
+  custom_fields?: CustomFieldWire[];
 }
 
 export interface CustomerCreateWire {
@@ -73,6 +80,7 @@ export interface CustomerCreateWire {
   lifecycle_status?: string;
   assigned_membership_id?: string;
   tag_ids?: string[];
+  custom_fields?: CustomFieldWire[];
   /** The opening note. */
   note?: string;
 }
@@ -102,7 +110,12 @@ export function customerFromWire(wire: CustomerWire): Customer {
     orderCount: 0,
     conversationIds: [],
     openTicketCount: 0,
-    customFields: [],
+    // The service keeps the fields in order without ids; a field's id is its position.
+    customFields: (wire.custom_fields ?? []).map((field, index) => ({
+      id: `field-${wire.id}-${index}`,
+      label: field.label,
+      value: field.value,
+    })),
     notes: (wire.notes ?? []).map((note) => ({
       id: note.id,
       authorId: note.author_user_id ?? '',
@@ -203,9 +216,20 @@ export function customerCreateBody(values: CustomerFormValues): CustomerCreateWi
   }
   if (values.assignedAgentId) body.assigned_membership_id = values.assignedAgentId;
   if (values.tagIds.length > 0) body.tag_ids = values.tagIds;
+  const fields = customFieldsBody(values.customFields);
+  if (fields.length > 0) body.custom_fields = fields;
   const note = values.note.trim();
   if (note) body.note = note;
   return body;
+}
+
+/** The fields as the service keeps them: trimmed, rows left blank dropped. */
+export function customFieldsBody(
+  fields: readonly { label: string; value: string }[],
+): CustomFieldWire[] {
+  return fields
+    .map((field) => ({ label: field.label.trim(), value: field.value.trim() }))
+    .filter((field) => field.label !== '' || field.value !== '');
 }
 
 /** What a saved edit changes on the service, from the record the form produced. */
@@ -216,6 +240,7 @@ export function customerChangesBody(customer: Customer): CustomerChangesWire {
     primary_email: customer.email ?? null,
     assigned_membership_id: customer.assignedAgentId ?? null,
     tag_ids: customer.tagIds,
+    custom_fields: customFieldsBody(customer.customFields),
   };
   // Archiving has its own operation; the lifecycle keeps what the customer returns to.
   if (customer.status !== 'archived') changes.lifecycle_status = customer.status;

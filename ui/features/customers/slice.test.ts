@@ -193,6 +193,7 @@ describe('creating a customer', () => {
       lifecycle_status: 'vip',
       assigned_membership_id: 'mem-1',
       tag_ids: ['tag-1'],
+      custom_fields: [{ label: 'City', value: '' }],
       note: 'Met at the Nairobi expo',
     });
     expect(result.id).toBe('c09');
@@ -279,6 +280,10 @@ describe('updating a customer', () => {
       lifecycle_status: 'vip',
       assigned_membership_id: 'mem-1',
       tag_ids: ['tag-1'],
+      custom_fields: [
+        { label: 'City', value: 'Nakuru' },
+        { label: 'Size', value: 'L' },
+      ],
     });
     expect(calls(sent)[1]).toBe('GET /api/v1/customers?page=1&page_size=8');
     expect(updated.customFields.map((f) => f.id)).toEqual(['field-c01-0', 'field-c01-1']);
