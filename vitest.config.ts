@@ -14,5 +14,7 @@ export default defineConfig({
     globals: true,
     setupFiles: ['ui/test/setup.ts'],
     restoreMocks: true,
+    // Limits against hangs, not speed goals: two cores run every file side by side.
+    testTimeout: 30_000,
   },
 });

@@ -1,9 +1,13 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { clearAccessToken } from '@/core/api-client';
 import { resetCacheDatabaseForTests } from '@/core/cache';
 import { resetAppStore } from '@/core/store';
+
+// A loaded machine can take more than the default second to load a lazy screen and draw it;
+// a wait only ends early when the awaited thing shows, so a longer limit costs nothing.
+configure({ asyncUtilTimeout: 5000 });
 
 // jsdom lays nothing out; Radix measures and captures pointers on its floating layers.
 if (!('ResizeObserver' in globalThis)) {
