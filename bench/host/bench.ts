@@ -70,6 +70,8 @@ async function coldStart(binary: string, args: string[]): Promise<StartSample> {
       XDG_DATA_HOME: join(home, 'data'),
       XDG_CACHE_HOME: join(home, 'cache'),
       CORVEL_TRACE_STARTUP: '1',
+      // The web process's GPU shader cache outlives the host by a moment; neither run keeps one.
+      MESA_SHADER_CACHE_DISABLE: 'true',
     },
   });
   let peak = 0;
@@ -105,7 +107,8 @@ async function coldStart(binary: string, args: string[]): Promise<StartSample> {
       child.once('exit', () => done());
       child.kill('SIGTERM');
     });
-    rmSync(home, { recursive: true, force: true });
+    // Child processes may still be closing files in it.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
