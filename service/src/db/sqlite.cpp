@@ -44,10 +44,6 @@ statement& statement::bind(int index, std::nullptr_t) {
   return *this;
 }
 
-statement& statement::bind(int index, const std::optional<std::string>& value) {
-  return value ? bind(index, *value) : bind(index, nullptr);
-}
-
 bool statement::step() {
   const int rc = sqlite3_step(raw_);
   if (rc == SQLITE_ROW) return true;

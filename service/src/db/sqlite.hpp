@@ -66,7 +66,11 @@ class statement {
   }
   statement& bind(int index, double value);
   statement& bind(int index, std::nullptr_t);
-  statement& bind(int index, const std::optional<std::string>& value);
+  // NULL when empty.
+  template <class T>
+  statement& bind(int index, const std::optional<T>& value) {
+    return value ? bind(index, *value) : bind(index, nullptr);
+  }
 
   // Advances to the next row; false when the statement is done.
   bool step();

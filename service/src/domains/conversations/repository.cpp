@@ -242,21 +242,12 @@ void insert(db::connection& db, message& m) {
         failed_at)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18,
               ?19, ?20, ?21, ?22, ?23, ?24))sql");
-  st.bind_all(m.id, m.organization_id, m.conversation_id, m.customer_id, m.direction,
-              m.message_type, m.body, m.status, m.simulated, m.sender_user_id, m.failure_reason,
-              m.interactive_type, m.interactive_reply_id, m.interactive_title,
-              m.interactive_description,
-              m.media ? std::optional(m.media->id) : std::optional<std::string>(),
-              m.client_message_id, m.attempts);
-  if (m.next_step_at)
-    st.bind(19, *m.next_step_at);
-  else
-    st.bind(19, nullptr);
-  st.bind(20, m.created_at);
-  st.bind(21, m.sent_at);
-  st.bind(22, m.delivered_at);
-  st.bind(23, m.read_at);
-  st.bind(24, m.failed_at);
+  st.bind_all(
+      m.id, m.organization_id, m.conversation_id, m.customer_id, m.direction, m.message_type,
+      m.body, m.status, m.simulated, m.sender_user_id, m.failure_reason, m.interactive_type,
+      m.interactive_reply_id, m.interactive_title, m.interactive_description,
+      m.media ? std::optional(m.media->id) : std::optional<std::string>(), m.client_message_id,
+      m.attempts, m.next_step_at, m.created_at, m.sent_at, m.delivered_at, m.read_at, m.failed_at);
   st.run();
   m.seq = sqlite3_last_insert_rowid(db.raw());
 }
@@ -266,15 +257,8 @@ void save_delivery(db::connection& db, const message& m) {
       UPDATE messages SET status = ?2, failure_reason = ?3, attempts = ?4, next_step_at = ?5,
         sent_at = ?6, delivered_at = ?7, read_at = ?8, failed_at = ?9
       WHERE id = ?1)sql");
-  st.bind_all(m.id, m.status, m.failure_reason, m.attempts);
-  if (m.next_step_at)
-    st.bind(5, *m.next_step_at);
-  else
-    st.bind(5, nullptr);
-  st.bind(6, m.sent_at);
-  st.bind(7, m.delivered_at);
-  st.bind(8, m.read_at);
-  st.bind(9, m.failed_at);
+  st.bind_all(m.id, m.status, m.failure_reason, m.attempts, m.next_step_at, m.sent_at,
+              m.delivered_at, m.read_at, m.failed_at);
   st.run();
 }
 
