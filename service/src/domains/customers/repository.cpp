@@ -1,7 +1,5 @@
 #include "domains/customers/repository.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "domains/customers/search.hpp"
 #include "util/text.hpp"
 
@@ -18,7 +16,7 @@ constexpr const char* customer_columns = R"sql(
 
 constexpr int customer_column_count = 17;
 
-// The stored form is written only by fields_text below; a row that does not read as one
+// The stored form is written only by insert and save below; a row that does not read as one
 // (edited by hand) shows no fields rather than failing the whole list.
 std::vector<custom_field> fields_of(const std::string& stored) {
   std::vector<custom_field> fields;
@@ -33,12 +31,6 @@ std::vector<custom_field> fields_of(const std::string& stored) {
                       value != item.end() && value->is_string() ? value->get<std::string>() : ""});
   }
   return fields;
-}
-
-std::string fields_text(const std::vector<custom_field>& fields) {
-  auto out = nlohmann::json::array();
-  for (const auto& f : fields) out.push_back({{"label", f.label}, {"value", f.value}});
-  return out.dump();
 }
 
 customer read_customer(const db::statement& st) {
@@ -242,7 +234,7 @@ void insert(db::connection& db, customer& c) {
                 c.primary_phone, key_or_null(c.phone_key), phone_search_forms(c.phone_key),
                 c.primary_email, c.lifecycle_status, c.is_archived, c.archived_at,
                 c.assigned_membership_id, c.source, c.created_by_user_id, c.created_at,
-                c.updated_at, c.last_activity_at, fields_text(c.custom_fields))
+                c.updated_at, c.last_activity_at, nlohmann::json(c.custom_fields).dump())
       .run();
   c.seq = sqlite3_last_insert_rowid(db.raw());
 }
@@ -257,7 +249,7 @@ void save(db::connection& db, const customer& c) {
       .bind_all(c.id, c.display_name, text::lower(c.display_name), c.primary_phone,
                 key_or_null(c.phone_key), phone_search_forms(c.phone_key), c.primary_email,
                 c.lifecycle_status, c.is_archived, c.archived_at, c.assigned_membership_id,
-                c.updated_at, c.last_activity_at, fields_text(c.custom_fields))
+                c.updated_at, c.last_activity_at, nlohmann::json(c.custom_fields).dump())
       .run();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Customers, their tags, notes and activity, scoped to one organization on every call.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct custom_field {
   std::string value;
   bool operator==(const custom_field&) const = default;
 };
+// {"label", "value"}: how the fields are stored and how the API shows them.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(custom_field, label, value)
 
 struct customer {
   std::int64_t seq = 0;

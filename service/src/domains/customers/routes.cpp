@@ -134,12 +134,6 @@ std::vector<std::string> read_tag_ids(db::connection& db, const std::string& org
   return ids;
 }
 
-json fields_json(const std::vector<custom_field>& fields) {
-  auto out = json::array();
-  for (const auto& f : fields) out.push_back({{"label", f.label}, {"value", f.value}});
-  return out;
-}
-
 // A list of {"label", "value"}: both trimmed, a row with neither left out, a value without a
 // label refused (nobody could tell later what it was).
 std::vector<custom_field> read_custom_fields(const json& value) {
@@ -409,8 +403,7 @@ void update_customer(http::context& ctx) {
   if (const auto* v = present(raw, "custom_fields")) {
     after.custom_fields = read_custom_fields(*v);
     if (after.custom_fields != before.custom_fields) {
-      changes.push_back(
-          {"custom_fields", fields_json(before.custom_fields), fields_json(after.custom_fields)});
+      changes.push_back({"custom_fields", before.custom_fields, after.custom_fields});
       summaries.push_back("Custom fields updated");
     }
   }
@@ -502,7 +495,7 @@ json to_json(const customer& c) {
           {"assigned_membership_id", optional_json(c.assigned_membership_id)},
           {"source", c.source},
           {"tag_ids", c.tag_ids},
-          {"custom_fields", fields_json(c.custom_fields)},
+          {"custom_fields", c.custom_fields},
           {"created_at", c.created_at},
           {"updated_at", c.updated_at},
           {"last_activity_at", c.last_activity_at},
