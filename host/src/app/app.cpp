@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -48,19 +49,15 @@ result<options> parse(std::span<char*> args) {
 
 // The shell's read-only application information, granted by default.
 result<void> register_app_commands(command_registry& registry) {
-  struct entry {
-    const char* name;
-    std::string_view value;
+  const auto constant = [](std::string_view value) -> command_handler {
+    return [text = std::string(value)](const json&) -> result<json> { return text; };
   };
-  for (const entry e : {entry{"plugin:app|name", product_name}, entry{"plugin:app|version", build::version},
-                        entry{"plugin:app|identifier", identifier}}) {
-    const std::string value(e.value);
-    if (auto added = registry.add(e.name, main_window, [value](const json&) -> result<json> { return value; });
-        !added) {
-      return added;
-    }
-  }
-  return success();
+  const std::array<command, 3> table{{
+      {"plugin:app|name", main_window, constant(product_name)},
+      {"plugin:app|version", main_window, constant(build::version)},
+      {"plugin:app|identifier", main_window, constant(identifier)},
+  }};
+  return registry.add_all(table);
 }
 
 scheme_response serve_asset(const assets::asset_store& store, std::string_view host, std::string_view path) {

@@ -29,12 +29,7 @@ bool in_scope(std::string_view url) {
 }
 
 result<void> register_opener_commands(command_registry& registry, system_handler& handler) {
-  struct entry {
-    const char* name;
-    grant granted;
-    command_handler run;
-  };
-  const std::array<entry, 2> table{{
+  const std::array<command, 2> table{{
       {"plugin:opener|open_url", main_window,
        [&handler](const json& args) -> result<json> {
          const auto url = args.find("url");
@@ -67,12 +62,7 @@ result<void> register_opener_commands(command_registry& registry, system_handler
          return json(nullptr);
        }},
   }};
-  for (const auto& e : table) {
-    if (auto added = registry.add(e.name, e.granted, e.run); !added) {
-      return added;
-    }
-  }
-  return success();
+  return registry.add_all(table);
 }
 
 }  // namespace corvel::opener

@@ -481,12 +481,7 @@ result<json> query_command(const json& args, const char* command, Run&& run_quer
 }  // namespace
 
 result<void> register_sql_commands(command_registry& registry, sql_service& service) {
-  struct entry {
-    const char* name;
-    grant granted;
-    command_handler run;
-  };
-  const std::array<entry, 4> table{{
+  const std::array<command, 4> table{{
       {"plugin:sql|load", main_window,
        [&service](const json& args) -> result<json> {
          auto db = text_arg(args, "plugin:sql|load", "db");
@@ -527,12 +522,7 @@ result<void> register_sql_commands(command_registry& registry, sql_service& serv
          return json(*closed);
        }},
   }};
-  for (const auto& e : table) {
-    if (auto added = registry.add(e.name, e.granted, e.run); !added) {
-      return added;
-    }
-  }
-  return success();
+  return registry.add_all(table);
 }
 
 }  // namespace corvel::sql

@@ -18,6 +18,15 @@ result<void> command_registry::add(std::string name, grant granted, command_hand
   return success();
 }
 
+result<void> command_registry::add_all(std::span<const command> commands) {
+  for (const auto& c : commands) {
+    if (auto added = add(c.name, c.granted, c.run); !added) {
+      return added;
+    }
+  }
+  return success();
+}
+
 const command* command_registry::find(std::string_view name) const {
   const auto it = commands_.find(name);
   return it == commands_.end() ? nullptr : &it->second;

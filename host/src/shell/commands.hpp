@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class command_registry {
  public:
   /// Registers a command; a name registered twice is a programming error and is refused.
   result<void> add(std::string name, grant granted, command_handler run);
+  /// Registers each command of a set, stopping at the first refusal.
+  result<void> add_all(std::span<const command> commands);
   [[nodiscard]] const command* find(std::string_view name) const;
   [[nodiscard]] std::vector<std::string> names() const;
 
