@@ -45,14 +45,6 @@ void wait_seconds(test_service& t, int seconds) {
   t.svc().delivery().tick(t.app().clock.now_ms());
 }
 
-std::vector<json> audit_of(const test_service& t, const std::string& token,
-                           const std::string& action) {
-  std::vector<json> found;
-  for (const auto& e : expect(t, 200, "GET", "/api/v1/audit", token))
-    if (e["action"] == action) found.push_back(e);
-  return found;
-}
-
 httplib::Result upload(const test_service& t, const std::string& token, const std::string& id,
                        const httplib::MultipartFormDataItems& parts) {
   return t.client().Post(conversations + "/" + id + "/messages/media",

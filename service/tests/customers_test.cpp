@@ -54,14 +54,6 @@ json find_customer(const test_service& t, const std::string& token, const std::s
   return body["items"].empty() ? json::object() : body["items"][0];
 }
 
-std::vector<json> audit_of(const test_service& t, const std::string& token,
-                           const std::string& action) {
-  std::vector<json> found;
-  for (const auto& e : expect(t, 200, "GET", "/api/v1/audit", token))
-    if (e["action"] == action) found.push_back(e);
-  return found;
-}
-
 TEST(Customers, PagesCountTheWholeMatchInTheAskedOrder) {
   test_service t;
   const auto token = t.sign_in(owner).access_token;

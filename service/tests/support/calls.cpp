@@ -51,6 +51,14 @@ std::string demo_organization_id(test_service& t) {
   return st.text(0);
 }
 
+std::vector<json> audit_of(const test_service& t, const std::string& token,
+                           const std::string& action) {
+  std::vector<json> found;
+  for (const auto& e : expect(t, 200, "GET", "/api/v1/audit", token))
+    if (e["action"] == action) found.push_back(e);
+  return found;
+}
+
 std::string membership_of(test_service& t, const std::string& email) {
   auto db = t.app().db.acquire();
   auto st = db->prepare(

@@ -27,6 +27,10 @@ other_organization register_other(test_service& t);
 signed_in member_with(test_service& t, const std::vector<std::string>& keys,
                       const std::string& email);
 
+// The audit events with this action that the bearer of token can read, newest first.
+std::vector<json> audit_of(const test_service& t, const std::string& token,
+                           const std::string& action);
+
 std::string demo_organization_id(test_service& t);
 std::string membership_of(test_service& t, const std::string& email);
 
