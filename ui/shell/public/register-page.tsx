@@ -1,10 +1,11 @@
 // The four-step registration wizard: a new organization and its owner account. Registration
 // calls the authentication service itself and hands the new session to the router.
-import { ArrowLeft, ArrowRight, Check, CircleAlert, LoaderCircle } from 'lucide-react';
+import { ArrowLeft, ArrowRight, Check, LoaderCircle } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { FormField } from '@/components/form';
+import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input } from '@/components/input';
 import { cn } from '@/components/lib/cn';
 import * as auth from '@/core/auth-service';
@@ -463,15 +464,7 @@ export default function RegisterPage() {
                     </h1>
                   </div>
 
-                  {serverError ? (
-                    <div
-                      role="alert"
-                      className="flex items-start gap-2.5 rounded-md border border-danger/25 bg-danger-soft px-3 py-2.5 text-sm text-danger"
-                    >
-                      <CircleAlert aria-hidden className="mt-0.5 size-4 shrink-0" />
-                      <span>{serverError}</span>
-                    </div>
-                  ) : null}
+                  <InlineErrorBanner message={serverError} />
 
                   {fields}
                 </div>

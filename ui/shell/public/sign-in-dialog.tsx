@@ -1,12 +1,13 @@
 // The sign-in dialog over the landing page: validates on submit, hands valid credentials to
 // the router, and shows why a sign-in failed through the store's `authError`.
 import * as DialogPrimitive from '@radix-ui/react-dialog';
-import { CircleAlert, LoaderCircle } from 'lucide-react';
+import { LoaderCircle } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { Checkbox } from '@/components/checkbox';
 import { FormField } from '@/components/form';
+import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input } from '@/components/input';
 import { cn } from '@/components/lib/cn';
 import { useAppStore } from '@/core/store';
@@ -226,15 +227,7 @@ export function SignInDialog() {
                 Keep me signed in on this device
               </label>
 
-              {authError ? (
-                <div
-                  role="alert"
-                  className="flex items-start gap-2.5 rounded-md border border-danger/25 bg-danger-soft px-3 py-2.5 text-sm text-danger"
-                >
-                  <CircleAlert aria-hidden className="mt-0.5 size-4 shrink-0" />
-                  <span>{authError}</span>
-                </div>
-              ) : null}
+              <InlineErrorBanner message={authError} />
 
               <Button
                 type="submit"
