@@ -3,6 +3,7 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { LoaderCircle } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { Checkbox } from '@/components/checkbox';
@@ -93,9 +94,10 @@ export function SignInDialog() {
   const close = () => navigate('/');
 
   const showWorkspaceField = () => {
-    setWorkspaceShown(true);
-    // The button that was focused is gone; the field it revealed takes the focus.
-    window.setTimeout(() => workspaceRef.current?.focus(), 0);
+    // The button that was focused is gone; the field it revealed takes the focus at once,
+    // inside the click, so nothing the user does next can be overtaken by it.
+    flushSync(() => setWorkspaceShown(true));
+    workspaceRef.current?.focus();
   };
 
   const submit = async (event: FormEvent) => {
