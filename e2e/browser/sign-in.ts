@@ -9,15 +9,16 @@ export async function signIn(
   password = demo.password,
 ): Promise<void> {
   await page.goto('/#/login');
+  // The setup guide greets the first e-mail sign-in of a run (a page session): whether it will
+  // come is known before signing in, so it is waited for rather than raced.
+  const guideDue = await page.evaluate(() => window.sessionStorage.getItem('og_shown') === null);
   await page.getByLabel('Work email').fill(email);
   await page.getByLabel('Password').fill(password);
   await page.getByRole('button', { name: 'Sign in to a specific workspace' }).click();
   await page.getByLabel('Workspace URL').fill(demo.slug);
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
   await expect(page).toHaveURL(/#\/app\//);
-  // The setup guide greets the first sign-in of a run; a person on an errand closes it.
-  const closeGuide = page.getByRole('button', { name: 'Close setup guide' });
-  await expect(closeGuide.or(page.getByRole('main'))).toBeVisible();
-  if (await closeGuide.isVisible()) await closeGuide.click();
+  // A person on an errand closes the guide.
+  if (guideDue) await page.getByRole('button', { name: 'Close setup guide' }).click();
   await expect(page.getByRole('main')).toBeVisible();
 }
