@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { ApiError } from '@/core/api-client';
 import { cachedRead } from '@/core/cache';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import { fakeCacheHost } from '@/test/native-fake';
 
 afterEach(() => {

@@ -4,16 +4,8 @@
 import { isNoAnswer } from '@/core/api-client';
 import { load, type Database } from '@/core/sql';
 
-export type CacheEntityType =
-  | 'conversations'
-  | 'customers'
-  | 'orders'
-  | 'products'
-  | 'catalogues'
-  | 'broadcasts'
-  | 'templates'
-  | 'segments'
-  | 'tickets';
+/** The kind of a cached list, named by its domain (`customers`, `conversations`). */
+export type CacheEntityType = string;
 
 export interface CachedResult<T> {
   data: T;

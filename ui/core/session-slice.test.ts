@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { hasAccessToken } from '@/core/api-client';
 import { register } from '@/core/auth-service';
-import { useAppStore, type AppState } from '@/core/store';
+import { useAppStore } from '@/app/store';
+import { signedOutState } from '@/core/store-kit';
 import { authService, wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';
 
@@ -94,26 +95,20 @@ describe('restoreSession', () => {
 });
 
 describe('sign-out', () => {
-  // Everything a previous user may leave behind, and what stays for the next one.
-  const kept = new Set<keyof AppState>([
-    'sidebarCollapsed',
-    'notifications',
-    'staleEntities',
-    'isShowingCachedData',
-    'toast',
-    'error',
-    'isSearching',
-    'conversationFilters',
-    'customerFilters',
-    'orderFilters',
-    'productFilters',
-    'catalogueFilters',
-    'broadcastFilters',
-    'ticketFilters',
-    'analyticsFilters',
-    'teamFilters',
-    'auditFilters',
-  ]);
+  // What each slice declares it forgets; everything else (filters, the sidebar, the offline
+  // mark) stays for the next user of this window.
+  const forgotten = signedOutState() as Record<string, unknown>;
+
+  it('no slice declares it forgets a field it does not hold, and every user record goes', () => {
+    const initial = useAppStore.getInitialState() as unknown as Record<string, unknown>;
+    for (const field of Object.keys(forgotten)) expect(initial, field).toHaveProperty(field);
+    for (const field of ['session', 'customers', 'customerDetail', 'conversations', 'messages']) {
+      expect(forgotten, field).toHaveProperty(field);
+    }
+    for (const field of ['members', 'roles', 'auditEvents', 'tags']) {
+      expect(forgotten, field).toHaveProperty(field);
+    }
+  });
 
   it.each([
     ['logout', 'logout'],
@@ -134,9 +129,8 @@ describe('sign-out', () => {
     expect(hasAccessToken()).toBe(false);
     const after = store() as unknown as Record<string, unknown>;
     for (const field of Object.keys(dirty)) {
-      if (kept.has(field as keyof AppState)) expect(after[field], field).toBe(dirty[field]);
-      else
-        expect(after[field], field).toEqual((initial as unknown as Record<string, unknown>)[field]);
+      if (Object.hasOwn(forgotten, field)) expect(after[field], field).toEqual(forgotten[field]);
+      else expect(after[field], field).toBe(dirty[field]);
     }
   });
 

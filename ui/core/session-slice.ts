@@ -1,10 +1,7 @@
 // Session state and the actions that sign in, restore, and sign out.
-import type { StateCreator } from 'zustand';
 import * as auth from '@/core/auth-service';
-import { resolveEffectiveRole, type Role } from '@/core/permissions';
 import { authFailureMessage, type EmailCredentials, type Session } from '@/core/session';
-import { signedOutState } from '@/core/sign-out';
-import type { AppStore } from '@/core/store';
+import { defineSlice, resetToSignedOut } from '@/core/store-kit';
 
 export interface SessionState {
   session: Session | null;
@@ -22,7 +19,6 @@ export interface SessionActions {
   clearAuthError(): void;
   logout(): Promise<void>;
   logoutAll(): Promise<void>;
-  getCurrentUserRole(): Role | null;
 }
 
 export type SessionSlice = SessionState & SessionActions;
@@ -34,50 +30,49 @@ export const initialSessionState = (): SessionState => ({
   authError: null,
 });
 
-export const createSessionSlice: StateCreator<AppStore, [], [], SessionSlice> = (set, get) => ({
-  ...initialSessionState(),
+export const sessionSlice = defineSlice<SessionSlice>({
+  name: 'session',
+  signedOut: initialSessionState,
+  create: (set, get) => ({
+    ...initialSessionState(),
 
-  loginWithEmail: async (credentials) => {
-    set({ isAuthenticating: true, authError: null });
-    try {
-      const session = await auth.signInWithEmail(credentials);
-      set({ session, isAuthenticating: false, authError: null });
-      return session;
-    } catch (error) {
-      set({ isAuthenticating: false, authError: authFailureMessage(error) });
-      throw error;
-    }
-  },
+    loginWithEmail: async (credentials) => {
+      set({ isAuthenticating: true, authError: null });
+      try {
+        const session = await auth.signInWithEmail(credentials);
+        set({ session, isAuthenticating: false, authError: null });
+        return session;
+      } catch (error) {
+        set({ isAuthenticating: false, authError: authFailureMessage(error) });
+        throw error;
+      }
+    },
 
-  setSession: (session) => set({ session, isAuthenticating: false, authError: null }),
+    setSession: (session) => set({ session, isAuthenticating: false, authError: null }),
 
-  restoreSession: async () => {
-    // One refresh at a time: the cookie rotates on use, so a second one would race it.
-    if (get().isRestoringSession) return false;
-    set({ isRestoringSession: true });
-    const session = await auth.tryRestore();
-    if (session) {
-      set({ session, isRestoringSession: false, authError: null });
-      return true;
-    }
-    set({ isRestoringSession: false });
-    return false;
-  },
+    restoreSession: async () => {
+      // One refresh at a time: the cookie rotates on use, so a second one would race it.
+      if (get().isRestoringSession) return false;
+      set({ isRestoringSession: true });
+      const session = await auth.tryRestore();
+      if (session) {
+        set({ session, isRestoringSession: false, authError: null });
+        return true;
+      }
+      set({ isRestoringSession: false });
+      return false;
+    },
 
-  clearAuthError: () => set({ authError: null }),
+    clearAuthError: () => set({ authError: null }),
 
-  logout: async () => {
-    await auth.signOut();
-    set(signedOutState());
-  },
+    logout: async () => {
+      await auth.signOut();
+      resetToSignedOut();
+    },
 
-  logoutAll: async () => {
-    await auth.signOutEverywhere();
-    set(signedOutState());
-  },
-
-  getCurrentUserRole: () => {
-    const { session, roles } = get();
-    return resolveEffectiveRole(session, roles);
-  },
+    logoutAll: async () => {
+      await auth.signOutEverywhere();
+      resetToSignedOut();
+    },
+  }),
 });

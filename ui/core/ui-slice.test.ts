@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import type { AppNotification } from '@/core/ui-slice';
 
 const store = useAppStore.getState;

@@ -1,8 +1,6 @@
 // The shell's own state: sidebar, notifications, search panel, the one toast, the offline
 // mark of the cached list kinds.
-import type { StateCreator } from 'zustand';
-import type { CacheEntityType } from '@/core/cache';
-import type { AppStore } from '@/core/store';
+import { defineSlice } from '@/core/store-kit';
 
 export type ToastTone = 'success' | 'error' | 'info';
 
@@ -48,11 +46,10 @@ export interface UiState {
   searchQuery: string;
   searchResults: SearchRecord[];
   isSearching: boolean;
-  staleEntities: ReadonlySet<CacheEntityType>;
+  /** The cached list kinds last shown from the offline copy (each domain names its own). */
+  staleEntities: ReadonlySet<string>;
   isShowingCachedData: boolean;
   toast: Toast | null;
-  /** Text of the last load failure; screens show their own error states from load states. */
-  error: string | null;
 }
 
 export interface UiActions {
@@ -67,7 +64,7 @@ export interface UiActions {
   markNotificationRead(id: string): void;
   markAllNotificationsRead(): void;
   removeNotification(id: string): void;
-  markEntityCacheState(entityType: CacheEntityType, isOffline: boolean): void;
+  markEntityCacheState(entityType: string, isOffline: boolean): void;
 }
 
 export type UiSlice = UiState & UiActions;
@@ -83,43 +80,53 @@ export const initialUiState = (): UiState => ({
   staleEntities: new Set(),
   isShowingCachedData: false,
   toast: null,
-  error: null,
 });
 
-export const createUiSlice: StateCreator<AppStore, [], [], UiSlice> = (set) => ({
-  ...initialUiState(),
+export const uiSlice = defineSlice<UiSlice>({
+  name: 'ui',
+  // The arrangement (sidebar, notifications, offline mark, the last toast) stays for the next
+  // user of this window; what was open or typed does not.
+  signedOut: () => ({
+    isNotificationsOpen: false,
+    isSearchOpen: false,
+    searchQuery: '',
+    searchResults: [],
+  }),
+  create: (set) => ({
+    ...initialUiState(),
 
-  showToast: (tone, title, body) => set({ toast: createToast(tone, title, body) }),
-  clearToast: () => set({ toast: null }),
+    showToast: (tone, title, body) => set({ toast: createToast(tone, title, body) }),
+    clearToast: () => set({ toast: null }),
 
-  toggleSidebar: () => set((state) => ({ sidebarCollapsed: !state.sidebarCollapsed })),
+    toggleSidebar: () => set((state) => ({ sidebarCollapsed: !state.sidebarCollapsed })),
 
-  // The search palette fills its results when it ships; opening it already hides the panel.
-  openSearch: () => set({ isSearchOpen: true, isNotificationsOpen: false }),
-  closeSearch: () =>
-    set({ isSearchOpen: false, searchQuery: '', searchResults: [], isSearching: false }),
+    // The search palette fills its results when it ships; opening it already hides the panel.
+    openSearch: () => set({ isSearchOpen: true, isNotificationsOpen: false }),
+    closeSearch: () =>
+      set({ isSearchOpen: false, searchQuery: '', searchResults: [], isSearching: false }),
 
-  // The panel and the search palette never stand on top of each other.
-  toggleNotifications: () =>
-    set((state) => ({ isNotificationsOpen: !state.isNotificationsOpen, isSearchOpen: false })),
-  closeNotifications: () => set({ isNotificationsOpen: false }),
-  // There is no notification source yet, so the list starts and stays empty.
-  hydrateNotifications: () => set({ notifications: [] }),
-  markNotificationRead: (id) =>
-    set((state) => ({
-      notifications: state.notifications.map((n) => (n.id === id ? { ...n, read: true } : n)),
-    })),
-  markAllNotificationsRead: () =>
-    set((state) => ({ notifications: state.notifications.map((n) => ({ ...n, read: true })) })),
-  removeNotification: (id) =>
-    set((state) => ({ notifications: state.notifications.filter((n) => n.id !== id) })),
+    // The panel and the search palette never stand on top of each other.
+    toggleNotifications: () =>
+      set((state) => ({ isNotificationsOpen: !state.isNotificationsOpen, isSearchOpen: false })),
+    closeNotifications: () => set({ isNotificationsOpen: false }),
+    // There is no notification source yet, so the list starts and stays empty.
+    hydrateNotifications: () => set({ notifications: [] }),
+    markNotificationRead: (id) =>
+      set((state) => ({
+        notifications: state.notifications.map((n) => (n.id === id ? { ...n, read: true } : n)),
+      })),
+    markAllNotificationsRead: () =>
+      set((state) => ({ notifications: state.notifications.map((n) => ({ ...n, read: true })) })),
+    removeNotification: (id) =>
+      set((state) => ({ notifications: state.notifications.filter((n) => n.id !== id) })),
 
-  markEntityCacheState: (entityType, isOffline) =>
-    set((state) => {
-      if (state.staleEntities.has(entityType) === isOffline) return state;
-      const staleEntities = new Set(state.staleEntities);
-      if (isOffline) staleEntities.add(entityType);
-      else staleEntities.delete(entityType);
-      return { staleEntities, isShowingCachedData: staleEntities.size > 0 };
-    }),
+    markEntityCacheState: (entityType, isOffline) =>
+      set((state) => {
+        if (state.staleEntities.has(entityType) === isOffline) return state;
+        const staleEntities = new Set(state.staleEntities);
+        if (isOffline) staleEntities.add(entityType);
+        else staleEntities.delete(entityType);
+        return { staleEntities, isShowingCachedData: staleEntities.size > 0 };
+      }),
+  }),
 });

@@ -1,13 +1,13 @@
-import { useState } from 'react';
-import { permissionChecks, type PermissionChecks } from '@/core/permissions';
-import { useAppStore } from '@/core/store';
+import { useMemo } from 'react';
+import { permissionChecks, resolveEffectiveRole, type PermissionChecks } from '@/core/permissions';
+import { useCoreStore } from '@/core/core-store';
 
 /**
- * The current user's permission checks. Evaluated when the component is first shown and kept
- * while it stays shown, so a screen in use does not turn into the restricted state under the
- * user's hands when the role list arrives; the next screen shown uses the loaded role.
+ * The current user's permission checks, judged by the loaded role once the role list is in and
+ * by the session's own keys until then. A changed role list reaches every check at once.
  */
 export function usePermissions(): PermissionChecks {
-  const [checks] = useState(() => permissionChecks(useAppStore.getState().getCurrentUserRole()));
-  return checks;
+  const session = useCoreStore((state) => state.session);
+  const roles = useCoreStore((state) => state.roles);
+  return useMemo(() => permissionChecks(resolveEffectiveRole(session, roles)), [session, roles]);
 }

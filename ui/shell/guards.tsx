@@ -2,13 +2,13 @@
 // a page that would only redirect again.
 import { useMemo, type ReactNode } from 'react';
 import { Navigate } from 'react-router-dom';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 import { AuthHandoffContext, type AuthHandoff } from '@/shell/auth-handoff';
 
 export const SIGNED_IN_HOME = '/app/dashboard';
 export const SIGN_IN_PATH = '/login';
 
-const useSignedIn = () => useAppStore((state) => state.session !== null);
+const useSignedIn = () => useCoreStore((state) => state.session !== null);
 
 /** The workspace: signed-out visitors are sent to sign in. */
 export function RequireSession({ children }: { children: ReactNode }) {
@@ -19,8 +19,8 @@ export function RequireSession({ children }: { children: ReactNode }) {
 /** The public pages: a session sends the user to the dashboard, including right after sign-in. */
 export function PublicOnly({ children }: { children: ReactNode }) {
   const signedIn = useSignedIn();
-  const loginWithEmail = useAppStore((state) => state.loginWithEmail);
-  const setSession = useAppStore((state) => state.setSession);
+  const loginWithEmail = useCoreStore((state) => state.loginWithEmail);
+  const setSession = useCoreStore((state) => state.setSession);
   const handoff = useMemo<AuthHandoff>(
     () => ({
       submitSignIn: async ({ email, password, organizationSlug, rememberMe }) => {

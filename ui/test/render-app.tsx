@@ -3,9 +3,9 @@
 import { render } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
-import { routerFuture } from '@/shell/router';
-import { appRoutes } from '@/shell/routes';
+import { useAppStore } from '@/app/store';
+import { routerFuture } from '@/app/router';
+import { appRoutes } from '@/app/routes';
 import { wanjiru } from '@/test/auth-fixtures';
 
 export type TestRouter = ReturnType<typeof createMemoryRouter>;

@@ -3,7 +3,8 @@ import { cleanup, configure } from '@testing-library/react';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { clearAccessToken } from '@/core/api-client';
 import { resetCacheDatabaseForTests } from '@/core/cache';
-import { resetAppStore } from '@/core/store';
+import { resetAppStore } from '@/core/store-kit';
+import '@/app/store';
 
 // A loaded machine can take more than the default second to load a lazy screen and draw it;
 // a wait only ends early when the awaited thing shows, so a longer limit costs nothing.

@@ -10,7 +10,7 @@ import { PageHeader, PageLayout, PageSection } from '@/components/page';
 import { Skeleton } from '@/components/skeleton';
 import { EmptyState } from '@/components/states';
 import { AbsoluteTime } from '@/components/time';
-import { useAppStore } from '@/core/store';
+import { useAuditStore } from '@/features/audit/slice';
 import { ActionChip, SeverityBadge } from '@/features/audit/columns';
 import {
   displayAuditValue,
@@ -243,14 +243,14 @@ function EventDetail({ event }: { event: AuditEvent }) {
 export default function AuditEventScreen() {
   const { eventId = '' } = useParams();
   const navigate = useNavigate();
-  const event = useAppStore((state) => state.auditEvents.find((e) => e.id === eventId));
-  const nothingLoaded = useAppStore((state) => state.auditEvents.length === 0);
-  const auditState = useAppStore((state) => state.auditState);
-  const loadAuditEvents = useAppStore((state) => state.loadAuditEvents);
+  const event = useAuditStore((state) => state.auditEvents.find((e) => e.id === eventId));
+  const nothingLoaded = useAuditStore((state) => state.auditEvents.length === 0);
+  const auditState = useAuditStore((state) => state.auditState);
+  const loadAuditEvents = useAuditStore((state) => state.loadAuditEvents);
 
   // Only when nothing is loaded at all: a reload would drop this window's own entries.
   useEffect(() => {
-    if (useAppStore.getState().auditEvents.length === 0) void loadAuditEvents();
+    if (useAuditStore.getState().auditEvents.length === 0) void loadAuditEvents();
   }, [loadAuditEvents]);
 
   if (event) {

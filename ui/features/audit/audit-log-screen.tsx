@@ -7,7 +7,7 @@ import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filter
 import { Input } from '@/components/input';
 import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
 import { SearchField } from '@/components/search-field';
-import { useAppStore } from '@/core/store';
+import { useAuditStore } from '@/features/audit/slice';
 import { auditColumns } from '@/features/audit/columns';
 import { AUDIT_ENTITY_TYPES, AUDIT_SEVERITIES } from '@/features/audit/mappers';
 import type { AuditEvent } from '@/features/audit/types';
@@ -55,16 +55,16 @@ function useLocalPaging(rows: readonly AuditEvent[]) {
 
 export default function AuditLogScreen() {
   const navigate = useNavigate();
-  const events = useAppStore((state) => state.visibleAuditEvents);
-  const auditState = useAppStore((state) => state.auditState);
-  const filters = useAppStore((state) => state.auditFilters);
-  const loadAuditEvents = useAppStore((state) => state.loadAuditEvents);
-  const setAuditSearch = useAppStore((state) => state.setAuditSearch);
-  const setAuditActorFilter = useAppStore((state) => state.setAuditActorFilter);
-  const setAuditEntityFilter = useAppStore((state) => state.setAuditEntityFilter);
-  const setAuditSeverityFilter = useAppStore((state) => state.setAuditSeverityFilter);
-  const setAuditDateFrom = useAppStore((state) => state.setAuditDateFrom);
-  const setAuditDateTo = useAppStore((state) => state.setAuditDateTo);
+  const events = useAuditStore((state) => state.visibleAuditEvents);
+  const auditState = useAuditStore((state) => state.auditState);
+  const filters = useAuditStore((state) => state.auditFilters);
+  const loadAuditEvents = useAuditStore((state) => state.loadAuditEvents);
+  const setAuditSearch = useAuditStore((state) => state.setAuditSearch);
+  const setAuditActorFilter = useAuditStore((state) => state.setAuditActorFilter);
+  const setAuditEntityFilter = useAuditStore((state) => state.setAuditEntityFilter);
+  const setAuditSeverityFilter = useAuditStore((state) => state.setAuditSeverityFilter);
+  const setAuditDateFrom = useAuditStore((state) => state.setAuditDateFrom);
+  const setAuditDateTo = useAuditStore((state) => state.setAuditDateTo);
 
   useEffect(() => {
     void loadAuditEvents();

@@ -1,13 +1,9 @@
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import { auditEndpoint, trail } from '@/test/audit-fixtures';
-import { routerFuture } from '@/shell/router';
-import { appRoutes } from '@/shell/routes';
-import { wanjiru } from '@/test/auth-fixtures';
+import { renderAt, signInAs } from '@/test/render-app';
 import { fakeFetch, json } from '@/test/fetch-fake';
 
 // The routes load screens as separate chunks; fetched once here, so that no test's first
@@ -19,11 +15,9 @@ beforeAll(async () => {
   ]);
 });
 
-function renderAt(path: string, permissions = ['audit.view']) {
-  useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
-  const router = createMemoryRouter(appRoutes, { initialEntries: [path], future: routerFuture });
-  render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
-  return router;
+function renderAs(path: string, permissions = ['audit.view']) {
+  signInAs(permissions);
+  return renderAt(path);
 }
 
 const table = () => screen.getByRole('table', { name: 'Audit events' });
@@ -36,9 +30,11 @@ const rowTexts = () =>
 describe('Audit log', () => {
   it('lists the trail newest first with its columns and count', async () => {
     fakeFetch(auditEndpoint());
-    renderAt('/app/audit');
+    renderAs('/app/audit');
 
-    expect(await screen.findByRole('heading', { name: 'Audit log' })).toBeVisible();
+    // The top bar names the screen too; this is the screen's own heading.
+    const main = await screen.findByRole('main');
+    expect(await within(main).findByRole('heading', { name: 'Audit log' })).toBeVisible();
     expect(
       screen.getByText(
         'Read-only record of significant actions. Events are immutable and append-only.',
@@ -63,7 +59,7 @@ describe('Audit log', () => {
 
   it('filters through the store and clears every filter at once', async () => {
     const { sent } = fakeFetch(auditEndpoint());
-    renderAt('/app/audit');
+    renderAs('/app/audit');
     const user = userEvent.setup();
     await waitFor(() => expect(rowTexts()).toHaveLength(3));
     expect(screen.queryByRole('button', { name: 'Clear all filters' })).toBeNull();
@@ -92,7 +88,7 @@ describe('Audit log', () => {
 
   it('keeps the search in the store after its pause and explains an empty result', async () => {
     fakeFetch(auditEndpoint());
-    renderAt('/app/audit');
+    renderAs('/app/audit');
     const user = userEvent.setup();
     await waitFor(() => expect(rowTexts()).toHaveLength(3));
 
@@ -111,7 +107,7 @@ describe('Audit log', () => {
     fakeFetch(
       auditEndpoint(() => (fail ? json({ detail: 'boom' }, 500, 'Server Error') : json(trail))),
     );
-    renderAt('/app/audit');
+    renderAs('/app/audit');
 
     expect(await screen.findByText('Failed to load audit events')).toBeVisible();
     fail = false;
@@ -127,7 +123,7 @@ describe('Audit log', () => {
       created_at: `2026-03-01T10:${String(i).padStart(2, '0')}:00Z`,
     }));
     fakeFetch(auditEndpoint(() => json(many)));
-    renderAt('/app/audit');
+    renderAs('/app/audit');
     await waitFor(() => expect(rowTexts()).toHaveLength(20));
     expect(screen.getByText('25 events')).toBeVisible();
 
@@ -139,7 +135,7 @@ describe('Audit log', () => {
 
   it('opens an event from its row', async () => {
     fakeFetch(auditEndpoint());
-    const router = renderAt('/app/audit');
+    const router = renderAs('/app/audit');
     await waitFor(() => expect(rowTexts()).toHaveLength(3));
 
     await userEvent.click(screen.getByRole('button', { name: 'Open audit event evt-role' }));
@@ -154,7 +150,7 @@ describe('Audit log', () => {
 describe('Audit event', () => {
   it('shows the event with sensitive values masked and sensitive metadata left out', async () => {
     fakeFetch(auditEndpoint());
-    renderAt('/app/audit/evt-password');
+    renderAs('/app/audit/evt-password');
 
     expect(
       await screen.findByRole('heading', { name: 'Wanjiru Kamau changed her password.' }),
@@ -181,29 +177,23 @@ describe('Audit event', () => {
 
   it('explains an event without changes or metadata', async () => {
     fakeFetch(auditEndpoint());
-    renderAt('/app/audit/evt-order');
+    renderAs('/app/audit/evt-order');
 
     expect(await screen.findByText('No field changes')).toBeVisible();
     expect(screen.getByText('This event has no structured before/after changes.')).toBeVisible();
     expect(screen.getByText('No safe metadata')).toBeVisible();
   });
 
-  it('opens a local entry without loading, and says when an event is not loaded', async () => {
+  it('opens a held event without loading, and says when an event is not loaded', async () => {
+    fakeFetch(auditEndpoint());
+    await useAppStore.getState().loadAuditEvents();
     const { sent } = fakeFetch(auditEndpoint());
-    useAppStore.setState({ session: sessionFromMe(wanjiru) });
-    const local = useAppStore.getState().appendAuditEvent({
-      action: 'ticket.resolved',
-      entityType: 'ticket',
-      entityId: 't-9',
-      entityLabel: 'TCK-9',
-      summary: 'Ticket TCK-9 was resolved.',
-    });
-    const router = renderAt(`/app/audit/${local.id}`);
+    const router = renderAs('/app/audit/evt-order');
     // The workspace itself loads the team directory; the audit trail must not be asked.
     const auditReads = () => sent.filter((request) => request.url.includes('/api/v1/audit'));
 
     expect(
-      await screen.findByRole('heading', { name: 'Ticket TCK-9 was resolved.' }),
+      await screen.findByRole('heading', { name: 'Order SH-1042 was created.' }),
     ).toBeVisible();
     expect(auditReads()).toHaveLength(0);
 

@@ -1,23 +1,14 @@
-import { describe, expect, it, vi } from 'vitest';
-import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
+import { describe, expect, it } from 'vitest';
+import { useAppStore } from '@/app/store';
 import { auditEndpoint, trail } from '@/test/audit-fixtures';
-import { wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';
 
 const store = () => useAppStore.getState();
 const ids = (events: { id: string }[]) => events.map((e) => e.id);
 
 describe('loadAuditEvents', () => {
-  it('lists newest first and drops the local entries appended before', async () => {
+  it('lists newest first', async () => {
     fakeFetch(auditEndpoint());
-    store().appendAuditEvent({
-      action: 'order.created',
-      entityType: 'order',
-      entityId: 'o-1',
-      entityLabel: 'SH-1',
-      summary: 'Order SH-1 was created.',
-    });
 
     const loading = store().loadAuditEvents();
     expect(store().auditState).toBe('loading');
@@ -69,53 +60,24 @@ describe('loadAuditEvents', () => {
   });
 });
 
-describe('appendAuditEvent', () => {
-  it('puts a local entry first, by the signed-in user, with the defaults filled', async () => {
+describe('refreshAuditTrail', () => {
+  it('reads a held trail again, so a change shows once, as the service recorded it', async () => {
     fakeFetch(auditEndpoint());
     await store().loadAuditEvents();
     const { sent } = fakeFetch(auditEndpoint());
-    useAppStore.setState({ session: sessionFromMe(wanjiru) });
-    const visible = store().visibleAuditEvents;
-    vi.useFakeTimers({ now: new Date('2026-03-09T07:30:00.250Z'), toFake: ['Date'] });
 
-    const first = store().appendAuditEvent({
-      action: 'broadcast.created',
-      entityType: 'broadcast',
-      entityId: 'b-7',
-      entityLabel: 'Mid-year sale',
-      summary: 'Broadcast "Mid-year sale" was created.',
-    });
-    const second = store().appendAuditEvent({
-      action: 'customer.archived',
-      entityType: 'customer',
-      entityId: 'c-3',
-      entityLabel: 'Amina Hassan',
-      summary: 'Customer "Amina Hassan" was archived.',
-      changes: [{ field: 'status', before: 'active', after: 'archived' }],
-      metadata: { reason: 'duplicate' },
-      severity: 'warning',
-    });
+    await store().refreshAuditTrail();
 
-    expect(first).toEqual({
-      id: expect.stringMatching(/^audit-1773041400250-\d+$/),
-      actorId: 'u-wanjiru',
-      actorDisplayName: 'Wanjiru Kamau',
-      action: 'broadcast.created',
-      entityType: 'broadcast',
-      entityId: 'b-7',
-      entityLabel: 'Mid-year sale',
-      summary: 'Broadcast "Mid-year sale" was created.',
-      changes: [],
-      metadata: {},
-      severity: 'info',
-      createdAt: '2026-03-09T07:30:00.250Z',
-    });
-    const counter = (id: string) => Number(id.split('-').at(-1));
-    expect(counter(second.id)).toBe(counter(first.id) + 1);
-    expect(second).toMatchObject({ severity: 'warning', metadata: { reason: 'duplicate' } });
-    expect(ids(store().auditEvents).slice(0, 3)).toEqual([second.id, first.id, 'evt-role']);
-    // The Audit log shows only what the service recorded; nothing goes to the service.
-    expect(store().visibleAuditEvents).toBe(visible);
+    expect(sent).toHaveLength(1);
+    expect(ids(store().auditEvents)).toEqual(['evt-role', 'evt-password', 'evt-order']);
+  });
+
+  it('leaves a trail nobody opened unread', async () => {
+    const { sent } = fakeFetch(auditEndpoint());
+
+    await store().refreshAuditTrail();
+
     expect(sent).toHaveLength(0);
+    expect(store().auditState).toBe('idle');
   });
 });

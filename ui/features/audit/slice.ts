@@ -1,11 +1,11 @@
 // The audit trail in the store: the events last read from the service, the filtered rows of
-// the Audit log, and the local journal that store actions of every domain append to.
-import type { StateCreator } from 'zustand';
+// the Audit log. The service records every change in the same step as the change itself.
 import { describeApiFailure } from '@/core/api-client';
-import type { AppStore, LoadState } from '@/core/store';
+import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import { filterAuditEvents } from '@/features/audit/mappers';
 import { auditService } from '@/features/audit/service';
-import type { AuditChange, AuditEvent, AuditSeverity } from '@/features/audit/types';
+import type { AuditEvent } from '@/features/audit/types';
+import type { TeamDirectoryState } from '@/features/team/public';
 
 export interface AuditFilters {
   search: string;
@@ -25,28 +25,12 @@ export interface AuditData {
   visibleAuditEvents: AuditEvent[];
   selectedAuditEventId: string | null;
   auditState: LoadState;
-}
-
-/** What a store action tells `appendAuditEvent` about the change it just made. */
-export interface LocalAuditEntry {
-  /** Dotted, lower case, past tense: `broadcast.created`. */
-  action: string;
-  /** Snake case, one of the audited record kinds: `broadcast`. */
-  entityType: string;
-  entityId: string;
-  /** The record's human name: `Mid-year sale`. */
-  entityLabel: string;
-  /** One sentence: `Broadcast "Mid-year sale" was created.` */
-  summary: string;
-  /** Fields as they were and are now; none by default. */
-  changes?: AuditChange[];
-  metadata?: Record<string, unknown>;
-  /** `info` by default. */
-  severity?: AuditSeverity;
+  /** Why the last load failed; null once one succeeds. */
+  auditError: string | null;
 }
 
 export interface AuditActions {
-  /** Reads the trail from the service (dropping local entries) and applies `auditFilters`. */
+  /** Reads the trail from the service and applies `auditFilters`. */
   loadAuditEvents(): Promise<void>;
   setAuditSearch(search: string): Promise<void>;
   /** An exact actor id, or `all`. */
@@ -56,25 +40,10 @@ export interface AuditActions {
   setAuditDateFrom(date: string): Promise<void>;
   setAuditDateTo(date: string): Promise<void>;
   /**
-   * Records, in this window only, a change the signed-in user just made, so that global
-   * search and the Audit event screen can show it before the service's own record is read.
-   *
-   * Call it after the service confirmed the change, with the record as the answer left it:
-   *
-   *     get().appendAuditEvent({
-   *       action: 'broadcast.created',
-   *       entityType: 'broadcast',
-   *       entityId: broadcast.id,
-   *       entityLabel: broadcast.name,
-   *       summary: `Broadcast "${broadcast.name}" was created.`,
-   *     });
-   *
-   * The entry goes first in `auditEvents`; the Audit log's rows are left alone and nothing
-   * is sent to the service, which keeps the authoritative trail. The next load replaces the
-   * local entries with the service's. Returns the entry, whose id is unique in this program
-   * run: `audit-<milliseconds since 1970>-<counter>`.
+   * Another domain's change was recorded by the service: a trail already read is read again,
+   * so the Audit log shows the service's event (once); a trail never opened stays unread.
    */
-  appendAuditEvent(entry: LocalAuditEntry): AuditEvent;
+  refreshAuditTrail(): Promise<void>;
 }
 
 export interface AuditSlice extends AuditData, AuditActions {
@@ -95,69 +64,53 @@ export const initialAuditData = (): AuditData => ({
   visibleAuditEvents: [],
   selectedAuditEventId: null,
   auditState: 'idle',
+  auditError: null,
 });
 
-// Counts local entries since the program started; with the clock it keeps two entries of the
-// same millisecond apart.
-let localEntryCounter = 0;
+/** The audit trail as the audit screens see the store. */
+export type AuditStore = AuditSlice & TeamDirectoryState;
+export const useAuditStore = storeView<AuditStore>();
 
-function localAuditEventId(now: number = Date.now()): string {
-  localEntryCounter += 1;
-  return `audit-${now}-${localEntryCounter}`;
-}
+export const auditSlice = defineSlice<AuditSlice>({
+  name: 'audit',
+  signedOut: initialAuditData,
+  create: (set, get) => {
+    const setFilter = async (patch: Partial<AuditFilters>) => {
+      set((state) => ({ auditFilters: { ...state.auditFilters, ...patch } }));
+      await get().loadAuditEvents();
+    };
 
-export const createAuditSlice: StateCreator<AppStore, [], [], AuditSlice> = (set, get) => {
-  const setFilter = async (patch: Partial<AuditFilters>) => {
-    set((state) => ({ auditFilters: { ...state.auditFilters, ...patch } }));
-    await get().loadAuditEvents();
-  };
+    return {
+      ...initialAuditData(),
+      auditFilters: initialAuditFilters(),
 
-  return {
-    ...initialAuditData(),
-    auditFilters: initialAuditFilters(),
+      loadAuditEvents: async () => {
+        set({ auditState: 'loading', auditError: null });
+        try {
+          const auditEvents = await auditService.list();
+          // The filters as they are now, not as they were when the request left: typing in
+          // the actor field sends one load per keystroke, and the last answer must match.
+          set((state) => ({
+            auditEvents,
+            visibleAuditEvents: filterAuditEvents(auditEvents, state.auditFilters),
+            auditState: 'success',
+          }));
+        } catch (error) {
+          set({ auditState: 'error', auditError: describeApiFailure(error) });
+        }
+      },
 
-    loadAuditEvents: async () => {
-      set({ auditState: 'loading', error: null });
-      try {
-        const auditEvents = await auditService.list();
-        // The filters as they are now, not as they were when the request left: typing in
-        // the actor field sends one load per keystroke, and the last answer must match.
-        set((state) => ({
-          auditEvents,
-          visibleAuditEvents: filterAuditEvents(auditEvents, state.auditFilters),
-          auditState: 'success',
-        }));
-      } catch (error) {
-        set({ auditState: 'error', error: describeApiFailure(error) });
-      }
-    },
+      setAuditSearch: (search) => setFilter({ search }),
+      setAuditActorFilter: (actorId) => setFilter({ actorId }),
+      setAuditEntityFilter: (entityType) => setFilter({ entityType }),
+      setAuditSeverityFilter: (severity) => setFilter({ severity }),
+      setAuditDateFrom: (dateFrom) => setFilter({ dateFrom }),
+      setAuditDateTo: (dateTo) => setFilter({ dateTo }),
 
-    setAuditSearch: (search) => setFilter({ search }),
-    setAuditActorFilter: (actorId) => setFilter({ actorId }),
-    setAuditEntityFilter: (entityType) => setFilter({ entityType }),
-    setAuditSeverityFilter: (severity) => setFilter({ severity }),
-    setAuditDateFrom: (dateFrom) => setFilter({ dateFrom }),
-    setAuditDateTo: (dateTo) => setFilter({ dateTo }),
-
-    appendAuditEvent: (entry) => {
-      const now = new Date();
-      const user = get().session?.user;
-      const event: AuditEvent = {
-        id: localAuditEventId(now.getTime()),
-        actorId: user?.id ?? '',
-        actorDisplayName: user?.name ?? '',
-        action: entry.action,
-        entityType: entry.entityType,
-        entityId: entry.entityId,
-        entityLabel: entry.entityLabel,
-        summary: entry.summary,
-        changes: entry.changes ?? [],
-        metadata: entry.metadata ?? {},
-        severity: entry.severity ?? 'info',
-        createdAt: now.toISOString(),
-      };
-      set((state) => ({ auditEvents: [event, ...state.auditEvents] }));
-      return event;
-    },
-  };
-};
+      refreshAuditTrail: async () => {
+        if (get().auditState === 'idle') return;
+        await get().loadAuditEvents();
+      },
+    };
+  },
+});

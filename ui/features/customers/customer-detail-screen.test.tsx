@@ -1,35 +1,24 @@
-import { render, screen, waitFor, within } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createMemoryRouter, RouterProvider } from 'react-router-dom';
-import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
 import type { CustomerWire } from '@/features/customers/mappers';
-import { routerFuture } from '@/shell/router';
-import { appRoutes } from '@/shell/routes';
-import { wanjiru } from '@/test/auth-fixtures';
+import { renderAt, signInAs } from '@/test/render-app';
 import { fakeFetch, json } from '@/test/fetch-fake';
 import { bodyOf, calls, routes } from '@/test/routes-fake';
+import { customerWire } from '@/test/wire/customers';
 // Loaded up front, so the routes' lazy screens resolve at once in every test.
 import '@/features/customers/customer-detail-screen';
 
-const amina: CustomerWire = {
-  id: 'c1',
+const amina: CustomerWire = customerWire('c1', {
   display_name: 'Amina Wanjiku',
   primary_phone: '+254712345678',
   primary_email: 'amina@example.co.ke',
-  lifecycle_status: 'active',
-  is_archived: false,
   tag_ids: ['t-1'],
-  created_at: '2026-01-01T00:00:00Z',
-  last_activity_at: '2026-01-03T00:00:00Z',
   notes: [],
-};
+});
 
-function renderAt(path: string, permissions: string[]) {
-  useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
-  const router = createMemoryRouter(appRoutes, { initialEntries: [path], future: routerFuture });
-  render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
-  return { router, user: userEvent.setup() };
+function renderWith(path: string, permissions: string[]) {
+  signInAs(permissions);
+  return { router: renderAt(path), user: userEvent.setup() };
 }
 
 const EDITOR = ['customers.view', 'customers.edit', 'customers.archive'];
@@ -62,7 +51,7 @@ function service(extra: Parameters<typeof routes>[0] = {}) {
 describe('customer detail', () => {
   it('reads a customer that is not on the held page, and keeps it after archiving', async () => {
     const { sent } = service();
-    const { user } = renderAt('/app/customers/c1', EDITOR);
+    const { user } = renderWith('/app/customers/c1', EDITOR);
 
     expect(await screen.findByRole('heading', { level: 1, name: 'Amina Wanjiku' })).toBeVisible();
     expect(screen.getByText('+254712345678 · amina@example.co.ke')).toBeVisible();
@@ -80,7 +69,7 @@ describe('customer detail', () => {
 
   it('toggles tags as pressed buttons', async () => {
     const { sent } = service();
-    const { user } = renderAt('/app/customers/c1', EDITOR);
+    const { user } = renderWith('/app/customers/c1', EDITOR);
     const wholesale = await screen.findByRole('button', { name: 'Wholesale' });
     expect(wholesale).toHaveAttribute('aria-pressed', 'false');
     expect(screen.getByRole('button', { name: 'VIP' })).toHaveAttribute('aria-pressed', 'true');
@@ -109,7 +98,7 @@ describe('customer detail', () => {
               ],
             }),
     });
-    const { user } = renderAt('/app/customers/c1', EDITOR);
+    const { user } = renderWith('/app/customers/c1', EDITOR);
     const field = await screen.findByRole('textbox', { name: 'Add a customer note' });
     const add = screen.getByRole('button', { name: 'Add note' });
     expect(add).toBeDisabled();
@@ -129,7 +118,7 @@ describe('customer detail', () => {
 
   it('without edit rights shows no controls that change the customer', async () => {
     service();
-    renderAt('/app/customers/c1', ['customers.view']);
+    renderWith('/app/customers/c1', ['customers.view']);
     await screen.findByRole('heading', { level: 1, name: 'Amina Wanjiku' });
     expect(screen.queryByRole('button', { name: 'Edit customer' })).toBeNull();
     expect(screen.queryByRole('button', { name: 'Archive customer' })).toBeNull();
@@ -141,7 +130,7 @@ describe('customer detail', () => {
 
   it('an unknown customer is not found, with a way back', async () => {
     service();
-    const { router, user } = renderAt('/app/customers/nobody', EDITOR);
+    const { router, user } = renderWith('/app/customers/nobody', EDITOR);
     expect(await screen.findByText('Customer not found')).toBeVisible();
     expect(
       screen.getByText('This customer record does not exist or has been removed.'),

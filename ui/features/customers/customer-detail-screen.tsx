@@ -14,9 +14,9 @@ import { Skeleton } from '@/components/skeleton';
 import { AccessRestrictedState, EmptyState, ErrorState } from '@/components/states';
 import { StatusBadge } from '@/components/status-badge';
 import { RelativeTime } from '@/components/time';
-import { useAppStore } from '@/core/store';
+import { useCustomersStore } from '@/features/customers/slice';
 import { usePermissions } from '@/core/use-permissions';
-import { agentName, useAgentDirectory } from '@/features/team/agent-directory';
+import { agentName, useAgentDirectory } from '@/features/team/public';
 import { customerStatusLabel } from '@/features/customers/columns';
 import { CustomerForm } from '@/features/customers/customer-form';
 import {
@@ -54,9 +54,9 @@ function useListAddress(): string {
 export default function CustomerDetailScreen() {
   const { customerId = '' } = useParams();
   const { can } = usePermissions();
-  const loadCustomer = useAppStore((state) => state.loadCustomer);
-  const detail = useAppStore((state) => state.customerDetail);
-  const detailState = useAppStore((state) => state.customerDetailState);
+  const loadCustomer = useCustomersStore((state) => state.loadCustomer);
+  const detail = useCustomersStore((state) => state.customerDetail);
+  const detailState = useCustomersStore((state) => state.customerDetailState);
   const listAddress = useListAddress();
   const allowed = can('customers.view');
 
@@ -116,19 +116,19 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
   const { can } = usePermissions();
   const navigate = useNavigate();
   const agents = useAgentDirectory();
-  const members = useAppStore((state) => state.members);
-  const tags = useAppStore((state) => state.tags);
-  const conversations = useAppStore((state) => state.conversations);
-  const messages = useAppStore((state) => state.messages);
-  const orders = useAppStore((state) => state.orders);
-  const tickets = useAppStore((state) => state.tickets);
-  const loadTags = useAppStore((state) => state.loadTags);
-  const updateCustomer = useAppStore((state) => state.updateCustomer);
-  const archiveCustomer = useAppStore((state) => state.archiveCustomer);
-  const restoreCustomer = useAppStore((state) => state.restoreCustomer);
-  const addCustomerNote = useAppStore((state) => state.addCustomerNote);
-  const setCustomerTags = useAppStore((state) => state.setCustomerTags);
-  const assignCustomerAgent = useAppStore((state) => state.assignCustomerAgent);
+  const members = useCustomersStore((state) => state.members);
+  const tags = useCustomersStore((state) => state.tags);
+  const conversations = useCustomersStore((state) => state.conversations);
+  const messages = useCustomersStore((state) => state.messages);
+  const orders = useCustomersStore((state) => state.orders);
+  const tickets = useCustomersStore((state) => state.tickets);
+  const loadTags = useCustomersStore((state) => state.loadTags);
+  const updateCustomer = useCustomersStore((state) => state.updateCustomer);
+  const archiveCustomer = useCustomersStore((state) => state.archiveCustomer);
+  const restoreCustomer = useCustomersStore((state) => state.restoreCustomer);
+  const addCustomerNote = useCustomersStore((state) => state.addCustomerNote);
+  const setCustomerTags = useCustomersStore((state) => state.setCustomerTags);
+  const assignCustomerAgent = useCustomersStore((state) => state.assignCustomerAgent);
 
   const [editing, setEditing] = useState(false);
   const [confirming, setConfirming] = useState(false);
@@ -138,7 +138,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
 
   useEffect(() => {
     // Once per visit: a workspace without tags or members should not ask on every render.
-    const { members: held, loadMembers } = useAppStore.getState();
+    const { members: held, loadMembers } = useCustomersStore.getState();
     if (tags.length === 0) void loadTags();
     if (held.length === 0) void loadMembers();
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -14,7 +14,7 @@ import {
 import { FormActions, FormField } from '@/components/form';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input, Select, Textarea } from '@/components/input';
-import type { AgentOption } from '@/features/team/agent-directory';
+import type { AgentOption } from '@/features/team/public';
 import { customerValidationError } from '@/features/customers/mappers';
 import { saveFailureMessage } from '@/features/customers/slice';
 import { tagTint } from '@/features/customers/tag-chip';

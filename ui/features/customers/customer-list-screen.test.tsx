@@ -1,12 +1,11 @@
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createMemoryRouter, RouterProvider } from 'react-router-dom';
 import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import type { CustomerWire } from '@/features/customers/mappers';
-import { routerFuture } from '@/shell/router';
-import { appRoutes } from '@/shell/routes';
 import { wanjiru } from '@/test/auth-fixtures';
+import { renderAt } from '@/test/render-app';
+import { customerWire } from '@/test/wire/customers';
 import { fakeFetch, json } from '@/test/fetch-fake';
 import { bodyOf, calls, routes } from '@/test/routes-fake';
 // Loaded up front, so the routes' lazy screens resolve at once in every test.
@@ -19,18 +18,14 @@ function signIn(permissions = ALL) {
   useAppStore.setState({ session: sessionFromMe({ ...wanjiru, permissions }) });
 }
 
-const customer = (id: string, name: string, extra: Partial<CustomerWire> = {}): CustomerWire => ({
-  id,
-  display_name: name,
-  primary_phone: `+2547${id.padStart(8, '0')}`,
-  lifecycle_status: 'active',
-  is_archived: false,
-  tag_ids: ['t-vip', 't-nbo', 't-new'],
-  created_at: '2026-01-01T00:00:00Z',
-  last_activity_at: '2026-01-03T00:00:00Z',
-  assigned_membership_id: 'm-kiprono',
-  ...extra,
-});
+const customer = (id: string, name: string, extra: Partial<CustomerWire> = {}) =>
+  customerWire(id, {
+    display_name: name,
+    primary_phone: `+2547${id.padStart(8, '0')}`,
+    tag_ids: ['t-vip', 't-nbo', 't-new'],
+    assigned_membership_id: 'm-kiprono',
+    ...extra,
+  });
 
 function service(
   items: CustomerWire[] = [
@@ -71,12 +66,6 @@ function service(
         json(customer('9', 'Zawadi Achieng', { lifecycle_status: 'lead' })),
     }),
   );
-}
-
-function renderAt(path: string) {
-  const router = createMemoryRouter(appRoutes, { initialEntries: [path], future: routerFuture });
-  render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
-  return router;
 }
 
 const customerRequests = (sent: Parameters<typeof calls>[0]) =>

@@ -12,9 +12,9 @@ import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
 import { SearchField } from '@/components/search-field';
 import { useTableState, type Sorting } from '@/components/use-table-state';
-import { useAppStore } from '@/core/store';
+import { useCustomersStore } from '@/features/customers/slice';
 import { usePermissions } from '@/core/use-permissions';
-import { agentName, useAgentDirectory } from '@/features/team/agent-directory';
+import { agentName, useAgentDirectory } from '@/features/team/public';
 import { customerColumns, SORTABLE_COLUMNS } from '@/features/customers/columns';
 import { CustomerForm } from '@/features/customers/customer-form';
 import { listName } from '@/features/customers/mappers';
@@ -50,19 +50,19 @@ export default function CustomerListScreen() {
   const [params, setParams] = useSearchParams();
   const table = useTableState({ defaultSort: DEFAULT_SORT });
 
-  const rows = useAppStore((state) => state.visibleCustomers);
-  const total = useAppStore((state) => state.customerTotal);
-  const loadState = useAppStore((state) => state.customerState);
-  const filters = useAppStore((state) => state.customerFilters);
-  const tags = useAppStore((state) => state.tags);
-  const applyCustomerFilters = useAppStore((state) => state.applyCustomerFilters);
-  const loadCustomers = useAppStore((state) => state.loadCustomers);
-  const loadTags = useAppStore((state) => state.loadTags);
-  const createCustomer = useAppStore((state) => state.createCustomer);
-  const updateCustomer = useAppStore((state) => state.updateCustomer);
-  const archiveCustomers = useAppStore((state) => state.archiveCustomers);
-  const restoreCustomers = useAppStore((state) => state.restoreCustomers);
-  const members = useAppStore((state) => state.members);
+  const rows = useCustomersStore((state) => state.visibleCustomers);
+  const total = useCustomersStore((state) => state.customerTotal);
+  const loadState = useCustomersStore((state) => state.customerState);
+  const filters = useCustomersStore((state) => state.customerFilters);
+  const tags = useCustomersStore((state) => state.tags);
+  const applyCustomerFilters = useCustomersStore((state) => state.applyCustomerFilters);
+  const loadCustomers = useCustomersStore((state) => state.loadCustomers);
+  const loadTags = useCustomersStore((state) => state.loadTags);
+  const createCustomer = useCustomersStore((state) => state.createCustomer);
+  const updateCustomer = useCustomersStore((state) => state.updateCustomer);
+  const archiveCustomers = useCustomersStore((state) => state.archiveCustomers);
+  const restoreCustomers = useCustomersStore((state) => state.restoreCustomers);
+  const members = useCustomersStore((state) => state.members);
   const agents = useAgentDirectory();
 
   // The address, read once per change into the store's filter record.
@@ -100,7 +100,7 @@ export default function CustomerListScreen() {
 
   useEffect(() => {
     // Once per visit: a workspace without tags or members should not ask on every render.
-    const { members: held, loadMembers } = useAppStore.getState();
+    const { members: held, loadMembers } = useCustomersStore.getState();
     if (tags.length === 0) void loadTags();
     if (held.length === 0) void loadMembers();
     // eslint-disable-next-line react-hooks/exhaustive-deps

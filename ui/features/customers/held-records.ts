@@ -1,6 +1,6 @@
 // What the detail screen shows of other domains' held records for one customer. Orders and
 // tickets are read by field name, so this keeps working as those records gain their fields.
-import type { Conversation, Message } from '@/features/inbox/types';
+import type { Conversation, Message } from '@/features/inbox/public';
 
 export interface OrderLine {
   id: string;
@@ -38,8 +38,9 @@ const time = (iso: string) => {
 const newestFirst = <T extends { createdAt: string }>(a: T, b: T) =>
   time(b.createdAt) - time(a.createdAt);
 
-export function ordersOf(orders: readonly object[], customerId: string): OrderLine[] {
-  return orders
+/** `orders` is absent until the order domain holds any. */
+export function ordersOf(orders: readonly object[] | undefined, customerId: string): OrderLine[] {
+  return (orders ?? [])
     .filter((order) => text(order, 'customerId') === customerId)
     .map((order) => ({
       id: text(order, 'id'),
@@ -51,8 +52,12 @@ export function ordersOf(orders: readonly object[], customerId: string): OrderLi
     .sort(newestFirst);
 }
 
-export function ticketsOf(tickets: readonly object[], customerId: string): TicketLine[] {
-  return tickets
+/** `tickets` is absent until the ticket domain holds any. */
+export function ticketsOf(
+  tickets: readonly object[] | undefined,
+  customerId: string,
+): TicketLine[] {
+  return (tickets ?? [])
     .filter((ticket) => text(ticket, 'customerId') === customerId)
     .map((ticket) => ({
       id: text(ticket, 'id'),

@@ -188,10 +188,9 @@ describe('bodies sent to the service', () => {
     expect(customerCreateBody(form({ customFields: fields })).custom_fields).toEqual([
       { label: 'City', value: 'Kisumu' },
     ]);
-    expect(
-      customerChangesBody({ ...customerFromWire(wire), customFields: [{ id: 'f', ...fields[0]! }] })
-        .custom_fields,
-    ).toEqual([{ label: 'City', value: 'Kisumu' }]);
+    expect(customerChangesBody(form({ customFields: fields })).custom_fields).toEqual([
+      { label: 'City', value: 'Kisumu' },
+    ]);
     expect(customerCreateBody(form({ status: 'archived', note: '   ' }))).toEqual({
       display_name: 'Amina',
       primary_phone: '+254 712 345 678',
@@ -201,9 +200,18 @@ describe('bodies sent to the service', () => {
   });
 
   it('an edit sends the lifecycle unless archived, and clears what is absent', () => {
-    const customer = customerFromWire(wire);
     expect(
-      customerChangesBody({ ...customer, email: undefined, assignedAgentId: undefined }),
+      customerChangesBody(
+        form({
+          firstName: ' Amina ',
+          lastName: 'Wanjiku ',
+          phone: '+254 712 345 678',
+          email: '  ',
+          status: 'vip',
+          assignedAgentId: '',
+          tagIds: ['tag-vip'],
+        }),
+      ),
     ).toEqual({
       display_name: 'Amina Wanjiku',
       primary_phone: '+254712345678',
@@ -213,7 +221,7 @@ describe('bodies sent to the service', () => {
       tag_ids: ['tag-vip'],
       custom_fields: [],
     });
-    expect(customerChangesBody({ ...customer, status: 'archived' })).not.toHaveProperty(
+    expect(customerChangesBody(form({ status: 'archived' }))).not.toHaveProperty(
       'lifecycle_status',
     );
   });

@@ -232,18 +232,19 @@ export function customFieldsBody(
     .filter((field) => field.label !== '' || field.value !== '');
 }
 
-/** What a saved edit changes on the service, from the record the form produced. */
-export function customerChangesBody(customer: Customer): CustomerChangesWire {
+/** What a saved edit sends: every field the form edits, as the service keeps them. */
+export function customerChangesBody(values: CustomerFormValues): CustomerChangesWire {
+  const email = values.email.trim();
   const changes: CustomerChangesWire = {
-    display_name: joinedName(customer.firstName, customer.lastName),
-    primary_phone: customer.phone,
-    primary_email: customer.email ?? null,
-    assigned_membership_id: customer.assignedAgentId ?? null,
-    tag_ids: customer.tagIds,
-    custom_fields: customFieldsBody(customer.customFields),
+    display_name: joinedName(values.firstName.trim(), values.lastName.trim()),
+    primary_phone: normalisePhone(values.phone),
+    primary_email: email || null,
+    assigned_membership_id: values.assignedAgentId || null,
+    tag_ids: values.tagIds,
+    custom_fields: customFieldsBody(values.customFields),
   };
   // Archiving has its own operation; the lifecycle keeps what the customer returns to.
-  if (customer.status !== 'archived') changes.lifecycle_status = customer.status;
+  if (values.status !== 'archived') changes.lifecycle_status = values.status;
   return changes;
 }
 

@@ -46,9 +46,9 @@ export const customerService = {
     return customerFromWire(await apiClient.patch<CustomerWire>(path(id), { ...changes }));
   },
 
-  /** Saves a whole edited record. */
-  async save(customer: Customer): Promise<Customer> {
-    return customerService.update(customer.id, customerChangesBody(customer));
+  /** Saves what the edit form holds. */
+  async saveEdit(id: string, values: CustomerFormValues): Promise<Customer> {
+    return customerService.update(id, customerChangesBody(values));
   },
 
   async archive(id: string): Promise<Customer> {

@@ -1,8 +1,9 @@
 import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import type { CustomerWire } from '@/features/customers/mappers';
 import type { CustomerFormValues } from '@/features/customers/types';
 import { wanjiru } from '@/test/auth-fixtures';
+import { customerWire } from '@/test/wire/customers';
 import { fakeFetch, json } from '@/test/fetch-fake';
 import { fakeCacheHost } from '@/test/native-fake';
 import { bodyOf, calls, routes, unreachable, type RouteAnswer } from '@/test/routes-fake';
@@ -13,20 +14,7 @@ afterEach(() => {
 
 const store = () => useAppStore.getState();
 
-const customer = (id: string, extra: Partial<CustomerWire> = {}): CustomerWire => ({
-  id,
-  display_name: `Customer ${id}`,
-  primary_phone: `+2547000000${id.slice(-2).padStart(2, '0')}`,
-  primary_email: null,
-  assigned_membership_id: null,
-  lifecycle_status: 'active',
-  is_archived: false,
-  tag_ids: [],
-  created_at: '2026-01-01T00:00:00Z',
-  updated_at: '2026-01-02T00:00:00Z',
-  last_activity_at: '2026-01-03T00:00:00Z',
-  ...extra,
-});
+const customer = customerWire;
 
 const page =
   (...items: CustomerWire[]) =>
@@ -115,7 +103,10 @@ describe('loading customers', () => {
     await store().loadCustomers();
     fail = true;
     await store().setCustomerSearch('x');
-    expect(store()).toMatchObject({ customerState: 'error', error: 'Failed to load customers.' });
+    expect(store()).toMatchObject({
+      customerState: 'error',
+      customerError: 'Failed to load customers.',
+    });
     expect(store().customers.map((c) => c.id)).toEqual(['c01']);
   });
 
@@ -252,11 +243,14 @@ describe('updating a customer', () => {
     await expect(store().updateCustomer('nobody', form())).rejects.toThrow('Customer not found.');
   });
 
-  it('saves the edit, reloads and records a local audit entry', async () => {
+  it("saves the edit, reloads, and shows the service's answer", async () => {
     useAppStore.setState({ session: sessionFromMe(wanjiru) });
-    const { sent } = await loaded({
-      'PATCH /api/v1/customers/c01': () => json(customer('c01', { display_name: 'Amina Wanjiku' })),
+    const saved = customer('c01', {
+      display_name: 'Amina Wanjiku',
+      lifecycle_status: 'vip',
+      custom_fields: [{ label: 'City', value: 'Nakuru' }],
     });
+    const { sent } = await loaded({ 'PATCH /api/v1/customers/c01': () => json(saved) });
 
     const updated = await store().updateCustomer(
       'c01',
@@ -286,22 +280,11 @@ describe('updating a customer', () => {
       ],
     });
     expect(calls(sent)[1]).toBe('GET /api/v1/customers?page=1&page_size=8');
-    expect(updated.customFields.map((f) => f.id)).toEqual(['field-c01-0', 'field-c01-1']);
-    expect(updated.activities[0]).toMatchObject({
-      title: 'Customer updated',
-      body: 'Customer profile was edited.',
-    });
+    // What the service kept, not what the form held: it dropped the second field here.
+    expect(updated.customFields.map((f) => f.label)).toEqual(['City']);
     expect(store().toast).toMatchObject({ tone: 'success', title: 'Customer updated' });
-    expect(store().auditEvents[0]).toMatchObject({
-      action: 'customer.updated',
-      entityType: 'customer',
-      entityId: 'c01',
-      entityLabel: 'Amina Wanjiku',
-      summary: 'Customer Amina Wanjiku was updated.',
-      severity: 'info',
-      actorId: 'u-wanjiru',
-      actorDisplayName: 'Wanjiru Kamau',
-    });
+    // The service records the change itself; the client makes no copy of its own.
+    expect(store().auditEvents).toEqual([]);
   });
 
   it('archiving through the form uses the archive operation after the edit', async () => {
@@ -332,38 +315,25 @@ describe('updating a customer', () => {
 
 describe('archive, restore, notes, tags and agent', () => {
   it.each([
-    [
-      'archiveCustomer',
-      'archive',
-      'Customer archived',
-      'customer.archived',
-      'was archived.',
-      'warning',
-    ],
-    [
-      'restoreCustomer',
-      'restore',
-      'Customer restored',
-      'customer.restored',
-      'was restored.',
-      'info',
-    ],
-  ] as const)('%s', async (action, verb, toast, auditAction, summary, severity) => {
+    ['archiveCustomer', 'archive', 'Customer archived'],
+    ['restoreCustomer', 'restore', 'Customer restored'],
+  ] as const)('%s saves, reloads the page and a held audit trail', async (action, verb, toast) => {
     const { sent } = await loaded({
       [`POST /api/v1/customers/c01/${verb}`]: () =>
         json(customer('c01', { is_archived: verb === 'archive' })),
+      'GET /api/v1/audit': () => json([]),
     });
+    // The Audit log was opened before: it reads the service's trail again after the change.
+    useAppStore.setState({ auditState: 'success' });
     await store()[action]('c01');
-    expect(calls(sent)).toEqual([
-      `POST /api/v1/customers/c01/${verb}`,
-      'GET /api/v1/customers?page=1&page_size=8',
-    ]);
+    await vi.waitFor(() =>
+      expect(calls(sent)).toEqual([
+        `POST /api/v1/customers/c01/${verb}`,
+        'GET /api/v1/customers?page=1&page_size=8',
+        'GET /api/v1/audit',
+      ]),
+    );
     expect(store().toast?.title).toBe(toast);
-    expect(store().auditEvents[0]).toMatchObject({
-      action: auditAction,
-      summary: `Customer Customer c01 ${summary}`,
-      severity,
-    });
   });
 
   it('archive failures and unknown customers end quietly', async () => {

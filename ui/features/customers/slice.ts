@@ -1,12 +1,16 @@
 // The customer slice: one page of the customer list with its filters, the tags, and the
 // actions that change customers. Every change reloads the page, so what the list shows after
 // an action is the service's copy.
-import type { StateCreator } from 'zustand';
 import { ApiError, describeApiFailure, detailText } from '@/core/api-client';
-import { cachedRead } from '@/core/cache';
-import type { AppStore, LoadState } from '@/core/store';
-import { customerValidationError, joinedName, normalisePhone } from '@/features/customers/mappers';
+import { createListLoader } from '@/core/list-loader';
+import type { SessionState } from '@/core/session-slice';
+import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
+import type { UiActions } from '@/core/ui-slice';
+import type { AuditActions } from '@/features/audit/public';
+import { customerValidationError } from '@/features/customers/mappers';
 import { customerService } from '@/features/customers/service';
+import type { ConversationsActions, ConversationsData } from '@/features/inbox/public';
+import type { TeamActions, TeamDirectoryState } from '@/features/team/public';
 import type {
   Customer,
   CustomerFilters,
@@ -28,6 +32,8 @@ export interface CustomersData {
    */
   customerDetail: Customer | null;
   customerDetailState: LoadState;
+  /** Why the last list load failed; null once one succeeds. */
+  customerError: string | null;
 }
 
 export interface CustomersActions {
@@ -85,6 +91,7 @@ export const initialCustomersData = (): CustomersData => ({
   customerState: 'idle',
   customerDetail: null,
   customerDetailState: 'idle',
+  customerError: null,
 });
 
 /** The message a failed save shows under the form's fields. */
@@ -99,352 +106,281 @@ export function saveFailureMessage(error: unknown): string {
   return 'Customer could not be saved.';
 }
 
-type AuditSeverity = NonNullable<Parameters<AppStore['appendAuditEvent']>[0]['severity']>;
+/** What the slice calls outside itself: the toast, the session, other domains' reloads. */
+type Needs = UiActions &
+  SessionState &
+  Pick<ConversationsActions, 'loadConversations'> &
+  Pick<AuditActions, 'refreshAuditTrail'>;
+
+/**
+ * The customer slice as the customer screens see the store. Orders and tickets are read by
+ * field name for the profile's related records, and only once those domains hold them.
+ */
+export type CustomersStore = CustomersSlice &
+  Needs &
+  TeamDirectoryState &
+  Pick<TeamActions, 'loadMembers'> &
+  Partial<{ orders: readonly object[]; tickets: readonly object[] }> &
+  Pick<ConversationsData, 'conversations' | 'messages'>;
+export const useCustomersStore = storeView<CustomersStore>();
 
 const replaceById = (list: Customer[], customer: Customer) =>
   list.map((held) => (held.id === customer.id ? customer : held));
 
-function activity(customerId: string, title: string, body: string, now: string) {
-  return {
-    id: `activity-${customerId}-${Date.now()}`,
-    customerId,
-    type: 'customer-updated',
-    title,
-    body,
-    createdAt: now,
-  };
-}
+export const customersSlice = defineSlice<CustomersSlice, Needs>({
+  name: 'customers',
+  signedOut: initialCustomersData,
+  create: (set, get) => {
+    const list = createListLoader('customers', get);
 
-export const createCustomersSlice: StateCreator<AppStore, [], [], CustomersSlice> = (set, get) => {
-  // Loads overlap when filters change quickly (typing, back and forward through the address).
-  // Only the latest one may fill the list, so the rows always match the filters on screen.
-  let latestLoad = 0;
-
-  const held = (id: string) => {
-    const { customers, customerDetail } = get();
-    return (
-      customers.find((customer) => customer.id === id) ??
-      (customerDetail?.id === id ? customerDetail : undefined)
-    );
-  };
-
-  /** Puts a changed customer wherever it is held: the page and the open detail. */
-  const replaceCustomer = (customer: Customer) =>
-    set((state) => ({
-      customers: replaceById(state.customers, customer),
-      visibleCustomers: replaceById(state.visibleCustomers, customer),
-      customerDetail: state.customerDetail?.id === customer.id ? customer : state.customerDetail,
-    }));
-
-  /** The local audit entry of a change the service confirmed. */
-  const audit = (action: string, customer: Customer, verb: string, severity: AuditSeverity) => {
-    const name = joinedName(customer.firstName, customer.lastName);
-    get().appendAuditEvent({
-      action,
-      entityType: 'customer',
-      entityId: customer.id,
-      entityLabel: name,
-      summary: `Customer ${name} was ${verb}.`,
-      severity,
-    });
-  };
-
-  const loadCustomers = async () => {
-    const load = ++latestLoad;
-    set({ customerState: 'loading', error: null });
-    const filters = get().customerFilters;
-    try {
-      const result = await cachedRead('customers', () =>
-        customerService.list(filters, filters.page, filters.pageSize),
+    const held = (id: string) => {
+      const { customers, customerDetail } = get();
+      return (
+        customers.find((customer) => customer.id === id) ??
+        (customerDetail?.id === id ? customerDetail : undefined)
       );
-      if (load !== latestLoad) return;
-      set({
-        customers: result.data.items,
-        visibleCustomers: result.data.items,
-        customerTotal: result.data.total,
-        customerState: 'success',
-      });
-      get().markEntityCacheState('customers', result.isOffline);
-    } catch {
-      if (load !== latestLoad) return;
-      set({ customerState: 'error', error: 'Failed to load customers.' });
-      get().markEntityCacheState('customers', false);
-    }
-  };
+    };
 
-  const applyCustomerFilters = async (changes: Partial<CustomerFilters>) => {
-    const current = get().customerFilters;
-    const next = { ...current, ...changes };
-    const movedOffPage = (Object.keys(changes) as (keyof CustomerFilters)[]).some(
-      (key) => key !== 'page' && changes[key] !== current[key],
-    );
-    if (movedOffPage && changes.page === undefined) next.page = 1;
-    set({ customerFilters: next });
-    await loadCustomers();
-  };
-
-  /** Writes a changed customer to the service; on failure the held record comes back. */
-  const persist = async (
-    before: Customer,
-    after: Customer,
-    save: () => Promise<Customer>,
-    failureTitle: string,
-  ) => {
-    replaceCustomer(after);
-    try {
-      replaceCustomer(await save());
-      return true;
-    } catch (error) {
-      replaceCustomer(before);
-      get().showToast('error', failureTitle, describeApiFailure(error));
-      return false;
-    }
-  };
-
-  // Failures end quietly: the confirmation closes and the list shows the service's state.
-  const archiveOrRestore = async (kind: 'archive' | 'restore', ids: readonly string[]) => {
-    const done: Customer[] = [];
-    for (const id of ids) {
-      if (!held(id)) continue;
-      try {
-        const customer = await customerService[kind](id);
-        replaceCustomer(customer);
-        done.push(customer);
-      } catch {
-        // The others still go ahead.
-      }
-    }
-    if (done.length === 0) return;
-    const verb = kind === 'archive' ? 'archived' : 'restored';
-    if (done.length === 1) {
-      get().showToast('success', `Customer ${verb}`);
-    } else {
-      get().showToast('success', `Customers ${verb}`, `${done.length} customers were ${verb}.`);
-    }
-    await loadCustomers();
-    for (const customer of done) {
-      audit(`customer.${verb}`, customer, verb, kind === 'archive' ? 'warning' : 'info');
-    }
-  };
-
-  return {
-    ...initialCustomersData(),
-    customerFilters: initialCustomerFilters(),
-
-    loadCustomers,
-
-    loadTags: async () => {
-      try {
-        set({ tags: await customerService.listTags() });
-      } catch {
-        // The pickers keep what they had; the list itself does not depend on tags.
-      }
-    },
-
-    setCustomerSearch: (text) => applyCustomerFilters({ search: text }),
-    setCustomerStatusFilter: (status) => applyCustomerFilters({ status }),
-    setCustomerTagFilter: (tagId) => applyCustomerFilters({ tagId }),
-    setCustomerAgentFilter: (membershipId) =>
-      applyCustomerFilters({ assignedAgentId: membershipId }),
-    setCustomerPage: (page) => applyCustomerFilters({ page }),
-    toggleArchivedCustomers: () =>
-      applyCustomerFilters({ includeArchived: !get().customerFilters.includeArchived }),
-    applyCustomerFilters,
-
-    selectCustomer: (id) => set({ selectedCustomerId: id }),
-
-    loadCustomer: async (id) => {
-      const listed = get().customers.find((customer) => customer.id === id);
-      const kept = get().customerDetail;
-      // Show what is held at once; the service's copy follows.
-      set({
-        selectedCustomerId: id,
-        customerDetail: listed ?? (kept?.id === id ? kept : null),
-        customerDetailState: 'loading',
-      });
-      try {
-        const customer = await customerService.getById(id);
-        if (get().selectedCustomerId !== id) return;
-        set({ customerDetail: customer, customerDetailState: 'success' });
-      } catch (error) {
-        if (get().selectedCustomerId !== id) return;
-        if (error instanceof ApiError && error.status === 404) {
-          set({ customerDetail: null, customerDetailState: 'success' });
-        } else {
-          // Offline or refused: whatever copy is held stays on screen.
-          set({ customerDetailState: 'error' });
-        }
-      }
-    },
-
-    createCustomer: async (values) => {
-      // Failures reach the form, which shows them under the fields.
-      let customer = await customerService.create(values);
-      let archiveFailed = false;
-      if (values.status === 'archived') {
-        try {
-          customer = await customerService.archive(customer.id);
-        } catch {
-          // The customer exists; only the archiving is left to do, from the profile.
-          archiveFailed = true;
-        }
-      }
-
+    /** Puts the service's copy of a customer wherever it is held: the page and the detail. */
+    const replaceCustomer = (customer: Customer) =>
       set((state) => ({
-        customers: [customer, ...state.customers.filter((c) => c.id !== customer.id)],
-        selectedCustomerId: customer.id,
-        customerDetail: customer,
-        customerDetailState: 'success',
+        customers: replaceById(state.customers, customer),
+        visibleCustomers: replaceById(state.visibleCustomers, customer),
+        customerDetail: state.customerDetail?.id === customer.id ? customer : state.customerDetail,
       }));
-      if (archiveFailed) {
-        get().showToast(
-          'error',
-          'Customer created',
-          `${customer.firstName} was created, but could not be archived.`,
-        );
-      } else {
-        get().showToast('success', 'Customer created', `${customer.firstName} is now searchable.`);
-      }
+
+    /** After a change: the list shows the service's page, the audit trail its new event. */
+    const afterChange = async () => {
       await loadCustomers();
-      return customer;
-    },
+      void get().refreshAuditTrail();
+    };
 
-    updateCustomer: async (id, values) => {
-      const before = held(id);
-      if (!before) throw new Error('Customer not found.');
+    const loadCustomers = () => {
+      const filters = get().customerFilters;
+      return list.load(() => customerService.list(filters, filters.page, filters.pageSize), {
+        started: () => set({ customerState: 'loading', customerError: null }),
+        loaded: (page) =>
+          set({
+            customers: page.items,
+            visibleCustomers: page.items,
+            customerTotal: page.total,
+            customerState: 'success',
+          }),
+        failed: () => set({ customerState: 'error', customerError: 'Failed to load customers.' }),
+      });
+    };
 
-      const others = get().customers.filter((customer) => customer.id !== id);
-      const problem = customerValidationError(values, others);
-      if (problem) {
-        get().showToast('error', 'Customer not saved', problem);
-        throw new Error(problem);
-      }
+    const applyCustomerFilters = async (changes: Partial<CustomerFilters>) => {
+      const current = get().customerFilters;
+      const next = { ...current, ...changes };
+      const movedOffPage = (Object.keys(changes) as (keyof CustomerFilters)[]).some(
+        (key) => key !== 'page' && changes[key] !== current[key],
+      );
+      if (movedOffPage && changes.page === undefined) next.page = 1;
+      set({ customerFilters: next });
+      await loadCustomers();
+    };
 
-      const now = new Date().toISOString();
-      const email = values.email.trim();
-      const updated: Customer = {
-        ...before,
-        firstName: values.firstName.trim(),
-        lastName: values.lastName.trim(),
-        phone: normalisePhone(values.phone),
-        status: values.status,
-        tagIds: values.tagIds,
-        lastInteractionAt: now,
-        customFields: values.customFields.map((field, index) => ({
-          id: before.customFields[index]?.id ?? `field-${id}-${index}`,
-          label: field.label,
-          value: field.value,
-        })),
-        activities: [
-          activity(id, 'Customer updated', 'Customer profile was edited.', now),
-          ...before.activities,
-        ],
-      };
-      if (email) updated.email = email;
-      else delete updated.email;
-      if (values.assignedAgentId) updated.assignedAgentId = values.assignedAgentId;
-      else delete updated.assignedAgentId;
-
+    /** Saves one change; on failure the user is told and nothing held changes. */
+    const save = async (change: () => Promise<Customer>, failureTitle: string) => {
       try {
-        // Archiving has operations of its own: leave the archive before editing, enter it after.
-        if (before.status === 'archived' && updated.status !== 'archived') {
-          await customerService.restore(id);
-        }
-        await customerService.save(updated);
-        if (updated.status === 'archived' && before.status !== 'archived') {
-          await customerService.archive(id);
-        }
+        const customer = await change();
+        replaceCustomer(customer);
+        return customer;
       } catch (error) {
-        const message = saveFailureMessage(error);
-        get().showToast('error', 'Customer not saved', message);
-        await loadCustomers();
-        throw new Error(message);
+        get().showToast('error', failureTitle, describeApiFailure(error));
+        return null;
       }
+    };
 
-      replaceCustomer(updated);
-      get().showToast('success', 'Customer updated');
-      await loadCustomers();
-      audit('customer.updated', updated, 'updated', 'info');
-      return updated;
-    },
-
-    archiveCustomer: (id) => archiveOrRestore('archive', [id]),
-    restoreCustomer: (id) => archiveOrRestore('restore', [id]),
-    archiveCustomers: (ids) => archiveOrRestore('archive', ids),
-    restoreCustomers: (ids) => archiveOrRestore('restore', ids),
-
-    addCustomerNote: async (id, text) => {
-      const body = text.trim();
-      if (!held(id) || body === '') return false;
-      let customer: Customer;
-      try {
-        customer = await customerService.addNote(id, body);
-      } catch {
-        return false;
+    // Failures end quietly: the confirmation closes and the list shows the service's state.
+    const archiveOrRestore = async (kind: 'archive' | 'restore', ids: readonly string[]) => {
+      const done: Customer[] = [];
+      for (const id of ids) {
+        if (!held(id)) continue;
+        try {
+          const customer = await customerService[kind](id);
+          replaceCustomer(customer);
+          done.push(customer);
+        } catch {
+          // The others still go ahead.
+        }
       }
-      replaceCustomer(customer);
-      get().showToast('success', 'Note added');
-      await loadCustomers();
-      return true;
-    },
+      if (done.length === 0) return;
+      const verb = kind === 'archive' ? 'archived' : 'restored';
+      if (done.length === 1) {
+        get().showToast('success', `Customer ${verb}`);
+      } else {
+        get().showToast('success', `Customers ${verb}`, `${done.length} customers were ${verb}.`);
+      }
+      await afterChange();
+    };
 
-    setCustomerTags: async (id, tagIds) => {
-      const before = held(id);
-      if (!before) return;
-      const now = new Date().toISOString();
-      const after: Customer = {
-        ...before,
-        tagIds,
-        activities: [
-          activity(id, 'Tags updated', 'Customer tags were updated.', now),
-          ...before.activities,
-        ],
-      };
-      const saved = await persist(
-        before,
-        after,
-        () => customerService.update(id, { tag_ids: tagIds }),
-        'Tags not updated',
-      );
-      if (!saved) return;
-      get().showToast('success', 'Tags updated');
-      await loadCustomers();
-    },
+    return {
+      ...initialCustomersData(),
+      customerFilters: initialCustomerFilters(),
 
-    assignCustomerAgent: async (id, membershipId) => {
-      const before = held(id);
-      if (!before) return;
-      const now = new Date().toISOString();
-      const after: Customer = {
-        ...before,
-        activities: [
-          activity(id, 'Agent assignment changed', 'Assigned agent was updated.', now),
-          ...before.activities,
-        ],
-      };
-      if (membershipId) after.assignedAgentId = membershipId;
-      else delete after.assignedAgentId;
-      const saved = await persist(
-        before,
-        after,
-        () => customerService.update(id, { assigned_membership_id: membershipId || null }),
-        'Agent assignment not updated',
-      );
-      if (!saved) return;
+      loadCustomers,
 
-      // The customer's conversations follow their agent.
-      const reassign = get().conversations.map((conversation) =>
-        conversation.customerId === id
-          ? {
-              ...conversation,
-              assignment: membershipId ? { agentId: membershipId, assignedAt: now } : {},
-            }
-          : conversation,
-      );
-      set({ conversations: reassign, visibleConversations: reassign });
-      get().showToast('success', 'Agent assignment updated');
-      await loadCustomers();
-      await get().loadConversations();
-    },
-  };
-};
+      loadTags: async () => {
+        try {
+          set({ tags: await customerService.listTags() });
+        } catch {
+          // The pickers keep what they had; the list itself does not depend on tags.
+        }
+      },
+
+      setCustomerSearch: (text) => applyCustomerFilters({ search: text }),
+      setCustomerStatusFilter: (status) => applyCustomerFilters({ status }),
+      setCustomerTagFilter: (tagId) => applyCustomerFilters({ tagId }),
+      setCustomerAgentFilter: (membershipId) =>
+        applyCustomerFilters({ assignedAgentId: membershipId }),
+      setCustomerPage: (page) => applyCustomerFilters({ page }),
+      toggleArchivedCustomers: () =>
+        applyCustomerFilters({ includeArchived: !get().customerFilters.includeArchived }),
+      applyCustomerFilters,
+
+      selectCustomer: (id) => set({ selectedCustomerId: id }),
+
+      loadCustomer: async (id) => {
+        const listed = get().customers.find((customer) => customer.id === id);
+        const kept = get().customerDetail;
+        // Show what is held at once; the service's copy follows.
+        set({
+          selectedCustomerId: id,
+          customerDetail: listed ?? (kept?.id === id ? kept : null),
+          customerDetailState: 'loading',
+        });
+        try {
+          const customer = await customerService.getById(id);
+          if (get().selectedCustomerId !== id) return;
+          set({ customerDetail: customer, customerDetailState: 'success' });
+        } catch (error) {
+          if (get().selectedCustomerId !== id) return;
+          if (error instanceof ApiError && error.status === 404) {
+            set({ customerDetail: null, customerDetailState: 'success' });
+          } else {
+            // Offline or refused: whatever copy is held stays on screen.
+            set({ customerDetailState: 'error' });
+          }
+        }
+      },
+
+      createCustomer: async (values) => {
+        // Failures reach the form, which shows them under the fields.
+        let customer = await customerService.create(values);
+        let archiveFailed = false;
+        if (values.status === 'archived') {
+          try {
+            customer = await customerService.archive(customer.id);
+          } catch {
+            // The customer exists; only the archiving is left to do, from the profile.
+            archiveFailed = true;
+          }
+        }
+
+        set((state) => ({
+          customers: [customer, ...state.customers.filter((c) => c.id !== customer.id)],
+          selectedCustomerId: customer.id,
+          customerDetail: customer,
+          customerDetailState: 'success',
+        }));
+        if (archiveFailed) {
+          get().showToast(
+            'error',
+            'Customer created',
+            `${customer.firstName} was created, but could not be archived.`,
+          );
+        } else {
+          get().showToast(
+            'success',
+            'Customer created',
+            `${customer.firstName} is now searchable.`,
+          );
+        }
+        await afterChange();
+        return customer;
+      },
+
+      updateCustomer: async (id, values) => {
+        const before = held(id);
+        if (!before) throw new Error('Customer not found.');
+
+        const others = get().customers.filter((customer) => customer.id !== id);
+        const problem = customerValidationError(values, others);
+        if (problem) {
+          get().showToast('error', 'Customer not saved', problem);
+          throw new Error(problem);
+        }
+
+        let customer: Customer;
+        try {
+          // Archiving has operations of its own: leave the archive before editing, enter it
+          // after. Each answer is the service's copy; the last one is what the screen shows.
+          if (before.status === 'archived' && values.status !== 'archived') {
+            replaceCustomer(await customerService.restore(id));
+          }
+          customer = await customerService.saveEdit(id, values);
+          replaceCustomer(customer);
+          if (values.status === 'archived' && before.status !== 'archived') {
+            customer = await customerService.archive(id);
+            replaceCustomer(customer);
+          }
+        } catch (error) {
+          const message = saveFailureMessage(error);
+          get().showToast('error', 'Customer not saved', message);
+          await loadCustomers();
+          throw new Error(message);
+        }
+
+        get().showToast('success', 'Customer updated');
+        await afterChange();
+        return customer;
+      },
+
+      archiveCustomer: (id) => archiveOrRestore('archive', [id]),
+      restoreCustomer: (id) => archiveOrRestore('restore', [id]),
+      archiveCustomers: (ids) => archiveOrRestore('archive', ids),
+      restoreCustomers: (ids) => archiveOrRestore('restore', ids),
+
+      addCustomerNote: async (id, text) => {
+        const body = text.trim();
+        if (!held(id) || body === '') return false;
+        let customer: Customer;
+        try {
+          customer = await customerService.addNote(id, body);
+        } catch {
+          return false;
+        }
+        replaceCustomer(customer);
+        get().showToast('success', 'Note added');
+        await afterChange();
+        return true;
+      },
+
+      setCustomerTags: async (id, tagIds) => {
+        if (!held(id)) return;
+        const saved = await save(
+          () => customerService.update(id, { tag_ids: tagIds }),
+          'Tags not updated',
+        );
+        if (!saved) return;
+        get().showToast('success', 'Tags updated');
+        await afterChange();
+      },
+
+      assignCustomerAgent: async (id, membershipId) => {
+        if (!held(id)) return;
+        const saved = await save(
+          () => customerService.update(id, { assigned_membership_id: membershipId || null }),
+          'Agent assignment not updated',
+        );
+        if (!saved) return;
+        get().showToast('success', 'Agent assignment updated');
+        await afterChange();
+        // The customer's conversations follow their agent; the inbox reads them again.
+        await get().loadConversations();
+      },
+    };
+  },
+});

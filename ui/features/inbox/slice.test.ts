@@ -1,7 +1,8 @@
 import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
-import type { ConversationWire, MessageWire } from '@/features/inbox/mappers';
+import { useAppStore } from '@/app/store';
+import type { ConversationWire } from '@/features/inbox/mappers';
 import { wanjiru } from '@/test/auth-fixtures';
+import { conversationWire, messageWire } from '@/test/wire/inbox';
 import { fakeFetch, json } from '@/test/fetch-fake';
 import { fakeCacheHost } from '@/test/native-fake';
 import { bodyOf, calls, routes, unreachable, type RouteAnswer } from '@/test/routes-fake';
@@ -12,33 +13,8 @@ afterEach(() => {
 
 const store = () => useAppStore.getState();
 
-const conversation = (id: string, unread = 0): ConversationWire => ({
-  id,
-  customer_id: `cus-${id}`,
-  status: 'open',
-  assigned_membership_id: null,
-  last_message_preview: `Hello from ${id}`,
-  last_message_at: '2026-02-02T10:00:00Z',
-  unread_count: unread,
-  created_at: '2026-02-01T09:00:00Z',
-});
-
-const message = (
-  id: string,
-  conversationId: string,
-  extra: Partial<MessageWire> = {},
-): MessageWire => ({
-  id,
-  conversation_id: conversationId,
-  customer_id: `cus-${conversationId}`,
-  direction: 'inbound',
-  message_type: 'text',
-  body: `message ${id}`,
-  created_at: '2026-02-02T10:00:00Z',
-  status: 'received',
-  simulated: false,
-  ...extra,
-});
+const conversation = conversationWire;
+const message = messageWire;
 
 const list =
   (...items: ConversationWire[]) =>
@@ -115,7 +91,7 @@ describe('loading the inbox', () => {
 
     expect(store()).toMatchObject({
       conversationState: 'error',
-      error: 'Failed to load conversations.',
+      conversationError: 'Failed to load conversations.',
     });
     expect(store().conversations.map((c) => c.id)).toEqual(['c1']);
   });

@@ -1,9 +1,10 @@
 // The conversation slice: the inbox list for the current filters, the selected conversation,
 // every message held, and the actions that send, retry, assign and resolve.
-import type { StateCreator } from 'zustand';
 import { isNoAnswer } from '@/core/api-client';
-import { cachedRead } from '@/core/cache';
-import type { AppStore, LoadState } from '@/core/store';
+import { createListLoader } from '@/core/list-loader';
+import type { SessionState } from '@/core/session-slice';
+import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
+import type { UiActions } from '@/core/ui-slice';
 import { mergeMessages } from '@/features/inbox/mappers';
 import { conversationService } from '@/features/inbox/service';
 import type {
@@ -21,6 +22,8 @@ export interface ConversationsData {
   messages: Message[];
   selectedConversationId: string | null;
   conversationState: LoadState;
+  /** Why the last list load failed; null once one succeeds. */
+  conversationError: string | null;
 }
 
 export interface ConversationsActions {
@@ -51,170 +54,174 @@ export const initialConversationsData = (): ConversationsData => ({
   messages: [],
   selectedConversationId: null,
   conversationState: 'idle',
+  conversationError: null,
 });
 
 const replaceById = <T extends { id: string }>(list: T[], record: T) =>
   list.map((held) => (held.id === record.id ? record : held));
 
-export const createConversationsSlice: StateCreator<AppStore, [], [], ConversationsSlice> = (
-  set,
-  get,
-) => {
-  // Only the latest of overlapping loads may fill the inbox, so the list, the selection and
-  // the thread always belong to the filters on screen.
-  let latestLoad = 0;
+/** What the slice calls outside itself. */
+type Needs = UiActions & SessionState;
 
-  const held = (id: string) => get().conversations.find((c) => c.id === id);
+/** The conversation slice as the inbox code sees the store. */
+export type InboxStore = ConversationsSlice & Needs;
+export const useInboxStore = storeView<InboxStore>();
 
-  const replaceConversation = (conversation: Conversation) =>
-    set((state) => ({
-      conversations: replaceById(state.conversations, conversation),
-      visibleConversations: replaceById(state.visibleConversations, conversation),
-    }));
+export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
+  name: 'conversations',
+  signedOut: initialConversationsData,
+  create: (set, get) => {
+    // Only the latest of overlapping loads may fill the inbox, so the list, the selection and
+    // the thread always belong to the filters on screen.
+    const list = createListLoader('conversations', get);
 
-  const loadConversations = async () => {
-    const load = ++latestLoad;
-    set({ conversationState: 'loading', error: null });
-    const filters = get().conversationFilters;
-    try {
-      const result = await cachedRead('conversations', () => conversationService.list(filters));
-      const items = result.data.items;
-      const current = get().selectedConversationId;
-      const selected =
-        current !== null && items.some((c) => c.id === current) ? current : (items[0]?.id ?? null);
+    const held = (id: string) => get().conversations.find((c) => c.id === id);
 
-      let messages = get().messages;
-      if (selected !== null) {
-        try {
-          messages = mergeMessages(
-            get().messages,
-            selected,
-            await conversationService.listMessages(selected),
-          );
-        } catch (error) {
-          // Threads are not cached: without the service the cached list still shows, with the
-          // messages already held, rather than failing the whole inbox.
-          if (!isNoAnswer(error)) throw error;
-        }
-      }
-      if (load !== latestLoad) return;
-      set({
-        conversations: items,
-        visibleConversations: items,
-        selectedConversationId: selected,
-        messages,
-        conversationState: 'success',
+    const replaceConversation = (conversation: Conversation) =>
+      set((state) => ({
+        conversations: replaceById(state.conversations, conversation),
+        visibleConversations: replaceById(state.visibleConversations, conversation),
+      }));
+
+    const loadConversations = () =>
+      list.load(() => conversationService.list(get().conversationFilters), {
+        started: () => set({ conversationState: 'loading', conversationError: null }),
+        loaded: async ({ items }, { isLatest }) => {
+          const current = get().selectedConversationId;
+          const selected =
+            current !== null && items.some((c) => c.id === current)
+              ? current
+              : (items[0]?.id ?? null);
+          let messages = get().messages;
+          if (selected !== null) {
+            try {
+              messages = mergeMessages(
+                get().messages,
+                selected,
+                await conversationService.listMessages(selected),
+              );
+            } catch (error) {
+              // Threads are not cached: without the service the cached list still shows, with
+              // the messages already held, rather than failing the whole inbox.
+              if (!isNoAnswer(error)) throw error;
+            }
+          }
+          if (!isLatest()) return;
+          set({
+            conversations: items,
+            visibleConversations: items,
+            selectedConversationId: selected,
+            messages,
+            conversationState: 'success',
+          });
+        },
+        failed: () =>
+          set({ conversationState: 'error', conversationError: 'Failed to load conversations.' }),
       });
-      get().markEntityCacheState('conversations', result.isOffline);
-    } catch {
-      if (load !== latestLoad) return;
-      set({ conversationState: 'error', error: 'Failed to load conversations.' });
-      get().markEntityCacheState('conversations', false);
-    }
-  };
 
-  return {
-    ...initialConversationsData(),
-    conversationFilters: initialConversationFilters(),
+    return {
+      ...initialConversationsData(),
+      conversationFilters: initialConversationFilters(),
 
-    loadConversations,
+      loadConversations,
 
-    setConversationFilter: async (filter) => {
-      set((state) => ({ conversationFilters: { ...state.conversationFilters, filter } }));
-      await loadConversations();
-    },
+      setConversationFilter: async (filter) => {
+        set((state) => ({ conversationFilters: { ...state.conversationFilters, filter } }));
+        await loadConversations();
+      },
 
-    setConversationSearch: async (search) => {
-      set((state) => ({ conversationFilters: { ...state.conversationFilters, search } }));
-      await loadConversations();
-    },
+      setConversationSearch: async (search) => {
+        set((state) => ({ conversationFilters: { ...state.conversationFilters, search } }));
+        await loadConversations();
+      },
 
-    selectConversation: async (id) => {
-      const conversation = held(id);
-      set({ selectedConversationId: id });
-      try {
-        const fresh = await conversationService.listMessages(id);
-        set((state) => ({ messages: mergeMessages(state.messages, id, fresh) }));
-      } catch {
-        get().showToast('error', 'Thread unavailable', 'Could not load messages.');
-      }
-      if (!conversation || conversation.unreadCount === 0) return;
-      try {
-        await conversationService.markRead(id);
-      } catch {
-        return;
-      }
-      await loadConversations();
-    },
+      selectConversation: async (id) => {
+        const conversation = held(id);
+        set({ selectedConversationId: id });
+        try {
+          const fresh = await conversationService.listMessages(id);
+          set((state) => ({ messages: mergeMessages(state.messages, id, fresh) }));
+        } catch {
+          get().showToast('error', 'Thread unavailable', 'Could not load messages.');
+        }
+        if (!conversation || conversation.unreadCount === 0) return;
+        try {
+          await conversationService.markRead(id);
+        } catch {
+          return;
+        }
+        await loadConversations();
+      },
 
-    sendMockMessage: async (conversationId, text, messageType = 'text') => {
-      const body = text.trim();
-      if (body === '' || !held(conversationId) || !get().session) return false;
-      let message: Message;
-      try {
-        message = await conversationService.sendMessage(conversationId, { body, messageType });
-      } catch {
-        get().showToast('error', 'Message failed', 'Could not send message.');
-        return false;
-      }
-      set((state) => ({ messages: [...state.messages, message] }));
-      get().showToast('success', 'Message sent', 'Message delivered to backend.');
-      await loadConversations();
-      return true;
-    },
+      sendMockMessage: async (conversationId, text, messageType = 'text') => {
+        const body = text.trim();
+        if (body === '' || !held(conversationId) || !get().session) return false;
+        let message: Message;
+        try {
+          message = await conversationService.sendMessage(conversationId, { body, messageType });
+        } catch {
+          get().showToast('error', 'Message failed', 'Could not send message.');
+          return false;
+        }
+        set((state) => ({ messages: [...state.messages, message] }));
+        get().showToast('success', 'Message sent', 'Message delivered to backend.');
+        await loadConversations();
+        return true;
+      },
 
-    sendMediaMessage: async (conversationId, attachment) => {
-      let message: Message;
-      try {
-        message = await conversationService.sendMediaMessage(conversationId, attachment);
-      } catch {
-        get().showToast('error', 'Attachment failed', 'Could not send media attachment.');
-        return false;
-      }
-      set((state) => ({ messages: [...state.messages, message] }));
-      get().showToast('success', 'Attachment sent', 'Media was sent through provider mode.');
-      await loadConversations();
-      return true;
-    },
+      sendMediaMessage: async (conversationId, attachment) => {
+        let message: Message;
+        try {
+          message = await conversationService.sendMediaMessage(conversationId, attachment);
+        } catch {
+          get().showToast('error', 'Attachment failed', 'Could not send media attachment.');
+          return false;
+        }
+        set((state) => ({ messages: [...state.messages, message] }));
+        get().showToast('success', 'Attachment sent', 'Media was sent through provider mode.');
+        await loadConversations();
+        return true;
+      },
 
-    retryMessage: async (messageId) => {
-      const message = get().messages.find((m) => m.id === messageId);
-      if (!message) return;
-      try {
-        const retried = await conversationService.retryMessage(message.conversationId, messageId);
-        set((state) => ({ messages: replaceById(state.messages, retried) }));
-        get().showToast('info', 'Retry started', 'Message queued for delivery.');
-      } catch {
-        get().showToast('error', 'Retry failed', 'Could not retry message.');
-      }
-    },
+      retryMessage: async (messageId) => {
+        const message = get().messages.find((m) => m.id === messageId);
+        if (!message) return;
+        try {
+          const retried = await conversationService.retryMessage(message.conversationId, messageId);
+          set((state) => ({ messages: replaceById(state.messages, retried) }));
+          get().showToast('info', 'Retry started', 'Message queued for delivery.');
+        } catch {
+          get().showToast('error', 'Retry failed', 'Could not retry message.');
+        }
+      },
 
-    assignConversation: async (conversationId, membershipId) => {
-      if (!held(conversationId)) return;
-      let conversation: Conversation;
-      try {
-        conversation = await conversationService.assign(conversationId, membershipId || null);
-      } catch {
-        get().showToast('error', 'Assignment failed');
-        return;
-      }
-      replaceConversation(conversation);
-      get().showToast('success', 'Assignment updated');
-      await loadConversations();
-    },
+      assignConversation: async (conversationId, membershipId) => {
+        if (!held(conversationId)) return;
+        let conversation: Conversation;
+        try {
+          conversation = await conversationService.assign(conversationId, membershipId || null);
+        } catch {
+          get().showToast('error', 'Assignment failed');
+          return;
+        }
+        replaceConversation(conversation);
+        get().showToast('success', 'Assignment updated');
+        await loadConversations();
+      },
 
-    setConversationStatus: async (conversationId, status) => {
-      if (!held(conversationId)) return;
-      let conversation: Conversation;
-      try {
-        conversation = await conversationService.setStatus(conversationId, status);
-      } catch {
-        get().showToast('error', 'Status update failed');
-        return;
-      }
-      replaceConversation(conversation);
-      get().showToast('success', `Conversation ${status}`);
-      await loadConversations();
-    },
-  };
-};
+      setConversationStatus: async (conversationId, status) => {
+        if (!held(conversationId)) return;
+        let conversation: Conversation;
+        try {
+          conversation = await conversationService.setStatus(conversationId, status);
+        } catch {
+          get().showToast('error', 'Status update failed');
+          return;
+        }
+        replaceConversation(conversation);
+        get().showToast('success', `Conversation ${status}`);
+        await loadConversations();
+      },
+    };
+  },
+});

@@ -5,7 +5,7 @@
 // Other features use this module and `use-team-directory-loader.ts`; the rest of the team
 // feature is its own business.
 import { useMemo } from 'react';
-import { useAppStore } from '@/core/store';
+import { useTeamStore } from '@/features/team/slice';
 import type { TeamMember } from '@/features/team/types';
 
 /** One entry of an agent picker: the membership id as value, the display name as label. */
@@ -42,11 +42,11 @@ export function agentName(
 
 /** The picker options for the loaded team; a new list only when the members change. */
 export function useAgentDirectory(): AgentOption[] {
-  const members = useAppStore((state) => state.members);
+  const members = useTeamStore((state) => state.members);
   return useMemo(() => agentOptions(members), [members]);
 }
 
 /** The assignee's display name, or `fallback`; re-renders when the team list arrives. */
 export function useAgentName(membershipId: string | null | undefined, fallback: string): string {
-  return useAppStore((state) => agentName(state.members, membershipId, fallback));
+  return useTeamStore((state) => agentName(state.members, membershipId, fallback));
 }

@@ -1,10 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  filterMembers,
-  mapRole,
-  mapTeamMember,
-  type TeamMemberWire,
-} from '@/features/team/mappers';
+import { filterMembers, mapTeamMember, type TeamMemberWire } from '@/features/team/mappers';
 import { memberStatusBadgeKey } from '@/features/team/member-status';
 import { initialTeamFilters, type TeamFilters } from '@/features/team/slice';
 import type { TeamMember } from '@/features/team/types';
@@ -54,43 +49,6 @@ describe('mapTeamMember', () => {
     expect(memberStatusBadgeKey(member.status, 'table')).toBe('neutral');
     expect(memberStatusBadgeKey(member.status, 'page')).toBe('pending');
     expect(memberStatusBadgeKey('suspended', 'table')).toBe('paused');
-  });
-});
-
-describe('mapRole', () => {
-  it.each([
-    ['owner', 'owner'],
-    ['viewer', 'viewer'],
-    ['supervisor', 'custom'],
-    [null, 'custom'],
-  ])('role_type %s reads as %s', (roleType, type) => {
-    expect(mapRole({ id: 'r', role_type: roleType }).type).toBe(type);
-  });
-
-  it('keeps the permission order and dates the role by its creation', () => {
-    const role = mapRole({
-      id: 'role-manager',
-      name: 'Manager',
-      description: 'Runs the floor',
-      role_type: 'manager',
-      permissions: ['tickets.view', 'audit.view', 'inbox.view'],
-      member_count: 2,
-      is_default: false,
-      is_system: true,
-      created_at: '2025-10-01T06:00:00Z',
-    });
-    expect(role).toEqual({
-      id: 'role-manager',
-      name: 'Manager',
-      description: 'Runs the floor',
-      type: 'manager',
-      permissions: ['tickets.view', 'audit.view', 'inbox.view'],
-      memberCount: 2,
-      isDefault: false,
-      isSystem: true,
-      createdAt: '2025-10-01T06:00:00Z',
-      updatedAt: '2025-10-01T06:00:00Z',
-    });
   });
 });
 

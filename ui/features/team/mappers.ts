@@ -1,6 +1,5 @@
-// Wire mapping of the team directory: the service's members and roles as the UI holds them,
+// Wire mapping of the team directory: the service's members as the UI holds them,
 // and the member filter. Pure, so the list screens and the store agree on one reading.
-import type { Role, RoleType } from '@/core/permissions';
 import type { TeamFilters } from '@/features/team/slice';
 import type { TeamMember } from '@/features/team/types';
 
@@ -14,19 +13,6 @@ export interface TeamMemberWire {
   role_id?: string | null;
   status?: string | null;
   joined_at?: string | null;
-}
-
-/** One element of `GET /api/v1/roles`. */
-export interface RoleWire {
-  id: string;
-  name?: string | null;
-  description?: string | null;
-  role_type?: string | null;
-  permissions?: unknown;
-  member_count?: number | null;
-  is_default?: boolean | null;
-  is_system?: boolean | null;
-  created_at?: string | null;
 }
 
 const text = (value: string | null | undefined): string => value ?? '';
@@ -61,37 +47,6 @@ export function mapTeamMember(wire: TeamMemberWire): TeamMember {
     updatedAt: joinedAt,
     assignedConversationCount: 0,
     assignedTicketCount: 0,
-  };
-}
-
-const builtInRoleTypes: ReadonlySet<string> = new Set([
-  'owner',
-  'administrator',
-  'manager',
-  'agent',
-  'viewer',
-]);
-
-function roleType(value: string | null | undefined): RoleType {
-  return value && builtInRoleTypes.has(value) ? (value as RoleType) : 'custom';
-}
-
-export function mapRole(wire: RoleWire): Role {
-  const createdAt = text(wire.created_at);
-  return {
-    id: wire.id,
-    name: text(wire.name),
-    description: text(wire.description),
-    type: roleType(wire.role_type),
-    permissions: Array.isArray(wire.permissions)
-      ? wire.permissions.filter((key): key is string => typeof key === 'string')
-      : [],
-    memberCount: wire.member_count ?? 0,
-    isDefault: wire.is_default ?? false,
-    isSystem: wire.is_system ?? false,
-    createdAt,
-    // The creation time until a local change sets it.
-    updatedAt: createdAt,
   };
 }
 

@@ -3,37 +3,16 @@ import { StrictMode } from 'react';
 import { describe, expect, it } from 'vitest';
 import type { Role } from '@/core/permissions';
 import { sessionFromMe } from '@/core/session';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import { agentName, useAgentDirectory, useAgentName } from '@/features/team/agent-directory';
-import type { RoleWire, TeamMemberWire } from '@/features/team/mappers';
+import type { RoleWire } from '@/core/roles';
+import type { TeamMemberWire } from '@/features/team/mappers';
+import { memberWire, roleWire } from '@/test/wire/team';
 import { useTeamDirectoryLoader } from '@/features/team/use-team-directory-loader';
 import { wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch, json, type SentRequest } from '@/test/fetch-fake';
 
 const store = () => useAppStore.getState();
-
-const memberWire = (id: string, name: string, status = 'active'): TeamMemberWire => ({
-  membership_id: id,
-  first_name: name.split(' ')[0] ?? '',
-  last_name: name.split(' ')[1] ?? '',
-  display_name: name,
-  email: `${id}@savannahome.co.ke`,
-  role_id: 'role-agent',
-  status,
-  joined_at: '2025-11-03T08:00:00Z',
-});
-
-const roleWire = (type: string, permissions: string[]): RoleWire => ({
-  id: `role-${type}`,
-  name: type,
-  description: '',
-  role_type: type,
-  permissions,
-  member_count: 1,
-  is_default: false,
-  is_system: true,
-  created_at: '2025-10-01T06:00:00Z',
-});
 
 let team: TeamMemberWire[] = [];
 let roles: RoleWire[] = [];
@@ -132,7 +111,7 @@ describe('loadRoles', () => {
     ]) {
       fakeFetch(handler);
       await store().loadRoles();
-      expect(store()).toMatchObject({ roles: held, toast: null, error: null });
+      expect(store()).toMatchObject({ roles: held, toast: null });
     }
   });
 });

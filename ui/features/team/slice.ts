@@ -1,10 +1,9 @@
-// The team directory in the store: the member list every assignment refers to, and the role
-// list the permission checks resolve the user's role against.
-import type { StateCreator } from 'zustand';
+// The team directory in the store: the member list every assignment refers to.
 import { describeApiFailure } from '@/core/api-client';
-import type { AppStore, LoadState } from '@/core/store';
+import type { CoreStore } from '@/core/core-store';
+import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import { filterMembers } from '@/features/team/mappers';
-import { rolesService, teamService } from '@/features/team/service';
+import { teamService } from '@/features/team/service';
 import type { Invitation, TeamMember } from '@/features/team/types';
 
 export interface TeamFilters {
@@ -22,6 +21,8 @@ export interface TeamData {
   invitations: Invitation[];
   selectedMemberId: string | null;
   teamState: LoadState;
+  /** Why the last load failed; null once one succeeds. */
+  teamError: string | null;
 }
 
 export interface TeamActions {
@@ -32,11 +33,6 @@ export interface TeamActions {
   setTeamStatusFilter(status: string): Promise<void>;
   /** A role id, or `all`. */
   setTeamRoleFilter(roleId: string): Promise<void>;
-  /**
-   * Replaces `roles` with the service's list. Silent on failure: the permission checks then
-   * keep judging by the session's own keys.
-   */
-  loadRoles(): Promise<void>;
 }
 
 export interface TeamSlice extends TeamData, TeamActions {
@@ -56,44 +52,43 @@ export const initialTeamData = (): TeamData => ({
   invitations: [],
   selectedMemberId: null,
   teamState: 'idle',
+  teamError: null,
 });
 
-export const createTeamSlice: StateCreator<AppStore, [], [], TeamSlice> = (set, get) => {
-  const setFilter = async (patch: Partial<TeamFilters>) => {
-    set((state) => ({ teamFilters: { ...state.teamFilters, ...patch } }));
-    await get().loadMembers();
-  };
+export const teamSlice = defineSlice<TeamSlice>({
+  name: 'team',
+  signedOut: initialTeamData,
+  create: (set, get) => {
+    const setFilter = async (patch: Partial<TeamFilters>) => {
+      set((state) => ({ teamFilters: { ...state.teamFilters, ...patch } }));
+      await get().loadMembers();
+    };
 
-  return {
-    ...initialTeamData(),
-    teamFilters: initialTeamFilters(),
+    return {
+      ...initialTeamData(),
+      teamFilters: initialTeamFilters(),
 
-    loadMembers: async () => {
-      set({ teamState: 'loading', error: null });
-      try {
-        const members = await teamService.list();
-        // The filters as they are now: a setter may have run while the answer was on its way.
-        set((state) => ({
-          members,
-          visibleMembers: filterMembers(members, state.teamFilters),
-          teamState: 'success',
-        }));
-      } catch (error) {
-        set({ teamState: 'error', error: describeApiFailure(error) });
-      }
-    },
+      loadMembers: async () => {
+        set({ teamState: 'loading', teamError: null });
+        try {
+          const members = await teamService.list();
+          // The filters as they are now: a setter may have run while the answer was on its way.
+          set((state) => ({
+            members,
+            visibleMembers: filterMembers(members, state.teamFilters),
+            teamState: 'success',
+          }));
+        } catch (error) {
+          set({ teamState: 'error', teamError: describeApiFailure(error) });
+        }
+      },
 
-    setTeamSearch: (search) => setFilter({ search }),
-    setTeamStatusFilter: (status) => setFilter({ status }),
-    setTeamRoleFilter: (roleId) => setFilter({ roleId }),
+      setTeamSearch: (search) => setFilter({ search }),
+      setTeamStatusFilter: (status) => setFilter({ status }),
+      setTeamRoleFilter: (roleId) => setFilter({ roleId }),
+    };
+  },
+});
 
-    loadRoles: async () => {
-      try {
-        const roles = await rolesService.list();
-        set({ roles });
-      } catch {
-        // Deliberately quiet: see the action's contract above.
-      }
-    },
-  };
-};
+/** The team slice as the team code sees the store, with the session and the role list. */
+export const useTeamStore = storeView<TeamSlice & CoreStore>();

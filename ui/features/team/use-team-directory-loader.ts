@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { useAppStore } from '@/core/store';
+import { useTeamStore } from '@/features/team/slice';
 
 /**
  * Loads the roles and the team list once for each signed-in user, when the workspace opens.
@@ -8,8 +8,8 @@ import { useAppStore } from '@/core/store';
  * the workspace frame.
  */
 export function useTeamDirectoryLoader(): void {
-  const userId = useAppStore((state) => state.session?.user.id ?? null);
-  const organizationId = useAppStore((state) => state.session?.organization.id ?? null);
+  const userId = useTeamStore((state) => state.session?.user.id ?? null);
+  const organizationId = useTeamStore((state) => state.session?.organization.id ?? null);
   const loadedFor = useRef<string | null>(null);
 
   useEffect(() => {
@@ -22,7 +22,7 @@ export function useTeamDirectoryLoader(): void {
     const key = `${organizationId}/${userId}`;
     if (loadedFor.current === key) return;
     loadedFor.current = key;
-    const { loadRoles, loadMembers } = useAppStore.getState();
+    const { loadRoles, loadMembers } = useTeamStore.getState();
     void loadRoles();
     void loadMembers();
   }, [userId, organizationId]);

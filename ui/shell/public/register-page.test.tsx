@@ -1,7 +1,7 @@
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import { FIRST_FIELD_FOCUS_MS, LAUNCH_HANDOFF_MS } from '@/shell/public/register-page';
 import { fakeFetch, json, type SentRequest } from '@/test/fetch-fake';
 import { renderAt, preloadShellChunks } from '@/test/render-app';

@@ -1,7 +1,7 @@
 import { act, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import { EMAIL_FOCUS_DELAY_MS } from '@/shell/public/sign-in-dialog';
 import { authService } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';

@@ -11,7 +11,7 @@ import { FormField } from '@/components/form';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input } from '@/components/input';
 import { cn } from '@/components/lib/cn';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 import { useAuthHandoff } from '@/shell/auth-handoff';
 import { EXAMPLE_WORK_EMAIL } from '@/shell/config';
 import { AppIcon } from '@/shell/theme/app-icon';
@@ -74,9 +74,9 @@ function WelcomePanel() {
 export function SignInDialog() {
   const navigate = useNavigate();
   const { submitSignIn } = useAuthHandoff();
-  const isAuthenticating = useAppStore((state) => state.isAuthenticating);
-  const authError = useAppStore((state) => state.authError);
-  const clearAuthError = useAppStore((state) => state.clearAuthError);
+  const isAuthenticating = useCoreStore((state) => state.isAuthenticating);
+  const authError = useCoreStore((state) => state.authError);
+  const clearAuthError = useCoreStore((state) => state.clearAuthError);
 
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');

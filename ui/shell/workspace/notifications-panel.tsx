@@ -5,21 +5,21 @@ import { useEffect, useLayoutEffect, useRef } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { cn } from '@/components/lib/cn';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 
 export function NotificationsPanel() {
-  const open = useAppStore((state) => state.isNotificationsOpen);
+  const open = useCoreStore((state) => state.isNotificationsOpen);
   if (!open) return null;
   return <Panel />;
 }
 
 function Panel() {
   const navigate = useNavigate();
-  const notifications = useAppStore((state) => state.notifications);
-  const closeNotifications = useAppStore((state) => state.closeNotifications);
-  const markNotificationRead = useAppStore((state) => state.markNotificationRead);
-  const markAllNotificationsRead = useAppStore((state) => state.markAllNotificationsRead);
-  const removeNotification = useAppStore((state) => state.removeNotification);
+  const notifications = useCoreStore((state) => state.notifications);
+  const closeNotifications = useCoreStore((state) => state.closeNotifications);
+  const markNotificationRead = useCoreStore((state) => state.markNotificationRead);
+  const markAllNotificationsRead = useCoreStore((state) => state.markAllNotificationsRead);
+  const removeNotification = useCoreStore((state) => state.removeNotification);
   const panel = useRef<HTMLElement>(null);
   const unread = notifications.filter((n) => !n.read).length;
 
@@ -30,7 +30,7 @@ function Panel() {
     const onPointerDown = (event: PointerEvent) => {
       const target = event.target as Node | null;
       if (node?.contains(target) || bell?.contains(target)) return;
-      useAppStore.getState().closeNotifications();
+      useCoreStore.getState().closeNotifications();
     };
     document.addEventListener('pointerdown', onPointerDown);
     return () => document.removeEventListener('pointerdown', onPointerDown);

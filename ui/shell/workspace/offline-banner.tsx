@@ -1,9 +1,9 @@
 import { WifiOff } from 'lucide-react';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 
 /** Says the lists on screen come from the cache while the service cannot be reached. */
 export function OfflineBanner() {
-  const offline = useAppStore((state) => state.isShowingCachedData);
+  const offline = useCoreStore((state) => state.isShowingCachedData);
   if (!offline) return null;
   return (
     <div

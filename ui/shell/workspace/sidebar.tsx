@@ -5,9 +5,10 @@ import type { ReactNode } from 'react';
 import { Link, useLocation } from 'react-router-dom';
 import { cn } from '@/components/lib/cn';
 import { TooltipContent, TooltipRoot, TooltipTrigger } from '@/components/tooltip';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 import { usePermissions } from '@/core/use-permissions';
-import { isNavItemActive, NAV_ITEMS, navSections, type NavItem } from '@/shell/navigation';
+import type { NavItem } from '@/core/workspace';
+import { isNavItemActive, navSections } from '@/shell/navigation';
 import { AppIcon } from '@/shell/theme/app-icon';
 
 /** "Ctrl+1" as the platform names keys for assistive technology. */
@@ -80,14 +81,13 @@ function NavLink({
   );
 }
 
-export function Sidebar() {
-  const collapsed = useAppStore((state) => state.sidebarCollapsed);
-  const toggleSidebar = useAppStore((state) => state.toggleSidebar);
-  // Judged when the workspace is first shown, like every screen.
+export function Sidebar({ items }: { items: readonly NavItem[] }) {
+  const collapsed = useCoreStore((state) => state.sidebarCollapsed);
+  const toggleSidebar = useCoreStore((state) => state.toggleSidebar);
   const { can } = usePermissions();
   const { pathname } = useLocation();
 
-  const permitted = NAV_ITEMS.filter((item) => can(item.permission));
+  const permitted = items.filter((item) => can(item.permission));
   const sections = navSections(permitted.filter((item) => item.id !== 'settings'));
   const settings = permitted.find((item) => item.id === 'settings');
   const toggleLabel = collapsed ? 'Expand sidebar' : 'Collapse sidebar';

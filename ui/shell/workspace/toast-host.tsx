@@ -2,7 +2,7 @@
 import { CircleCheck, CircleX, Info, X } from 'lucide-react';
 import { useEffect } from 'react';
 import { cn } from '@/components/lib/cn';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 import type { ToastTone } from '@/core/ui-slice';
 
 export const TOAST_MS = 4_200;
@@ -14,8 +14,8 @@ const toneIcons: Record<ToastTone, { icon: typeof Info; className: string }> = {
 };
 
 export function ToastHost() {
-  const toast = useAppStore((state) => state.toast);
-  const clearToast = useAppStore((state) => state.clearToast);
+  const toast = useCoreStore((state) => state.toast);
+  const clearToast = useCoreStore((state) => state.clearToast);
 
   useEffect(() => {
     if (!toast) return;

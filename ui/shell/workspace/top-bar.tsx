@@ -16,7 +16,7 @@ import { Kbd } from '@/components/kbd';
 import { cn } from '@/components/lib/cn';
 import { TooltipContent, TooltipRoot, TooltipTrigger } from '@/components/tooltip';
 import type { Session } from '@/core/session';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 import { SIGN_IN_PATH } from '@/shell/guards';
 import { isColorScheme, type ColorScheme } from '@/shell/theme/scheme';
 import { useColorScheme } from '@/shell/theme/scheme-provider';
@@ -82,9 +82,9 @@ function ThemeMenu() {
 }
 
 function NotificationsButton() {
-  const unread = useAppStore((state) => state.notifications.filter((n) => !n.read).length);
-  const open = useAppStore((state) => state.isNotificationsOpen);
-  const toggleNotifications = useAppStore((state) => state.toggleNotifications);
+  const unread = useCoreStore((state) => state.notifications.filter((n) => !n.read).length);
+  const open = useCoreStore((state) => state.isNotificationsOpen);
+  const toggleNotifications = useCoreStore((state) => state.toggleNotifications);
   return (
     <TooltipRoot>
       <TooltipTrigger asChild>
@@ -116,7 +116,7 @@ function NotificationsButton() {
 
 function UserMenu({ session }: { session: Session }) {
   const navigate = useNavigate();
-  const logout = useAppStore((state) => state.logout);
+  const logout = useCoreStore((state) => state.logout);
   const [signingOut, setSigningOut] = useState(false);
   const { user, organization } = session;
 
@@ -177,7 +177,7 @@ function UserMenu({ session }: { session: Session }) {
 }
 
 export function TopBar({ session, title }: { session: Session; title: string }) {
-  const openSearch = useAppStore((state) => state.openSearch);
+  const openSearch = useCoreStore((state) => state.openSearch);
   return (
     <header className="flex h-topbar shrink-0 items-center gap-4 border-b border-line bg-main px-5">
       <div className="flex min-w-0 flex-1 items-center gap-4">

@@ -1,7 +1,7 @@
 // The workspace's keyboard shortcuts, listened to on the whole document while it is shown.
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { useAppStore } from '@/core/store';
+import { useCoreStore } from '@/core/core-store';
 
 const shortcutRoutes: Record<string, string> = {
   '1': '/app/dashboard',
@@ -22,7 +22,7 @@ export function useGlobalKeys(): void {
   const navigate = useNavigate();
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      const store = useAppStore.getState();
+      const store = useCoreStore.getState();
       if (event.key === 'Escape') {
         // Escape closes the floating panels from anywhere, text fields included.
         store.closeSearch();

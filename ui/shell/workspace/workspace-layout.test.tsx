@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import type { AppNotification } from '@/core/ui-slice';
 import { TOAST_MS } from '@/shell/workspace/toast-host';
 import { newApplicationRun, preloadShellChunks, renderAt, signInAs } from '@/test/render-app';
@@ -97,14 +97,15 @@ describe('workspace frame', () => {
   });
 
   it.each([
-    ['/app/roles/r-1', '/app/team', 'Dashboard'],
-    ['/app/roles', '/app/team', 'Dashboard'],
-    ['/app/audit/e-1', '/app/settings', 'Dashboard'],
-    ['/app/templates', null, 'Dashboard'],
-    ['/app/teams', null, 'Dashboard'],
+    ['/app/roles/r-1', '/app/team', 'Role detail'],
+    ['/app/roles', '/app/team', 'Roles'],
+    ['/app/audit', '/app/settings', 'Audit log'],
+    ['/app/audit/e-1', '/app/settings', 'Audit event'],
+    ['/app/templates', null, 'Templates'],
+    ['/app/teams', null, 'Page not found'],
     ['/app/customers/c-9', '/app/customers', 'Customers'],
     ['/app/settings/security', '/app/settings', 'Settings'],
-    ['/app/broadcasts/new', '/app/broadcasts', 'Broadcasts'],
+    ['/app/broadcasts/new', '/app/broadcasts', 'New broadcast'],
   ])('on %s marks %s and reads %s', async (path, active, title) => {
     await openWorkspace(path, allViews);
     const current = screen

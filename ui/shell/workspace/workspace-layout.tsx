@@ -1,13 +1,12 @@
 // The frame around every signed-in screen: sidebar, banners, top bar and the screen itself,
 // with the notifications panel, toasts and the setup guide floating over them.
 import { TooltipProvider } from '@/components/tooltip';
-import { Suspense, useEffect, useState } from 'react';
-import { Navigate, Outlet, useLocation } from 'react-router-dom';
+import { Suspense, useEffect, useState, type ReactNode } from 'react';
+import { Navigate, Outlet, useMatches } from 'react-router-dom';
+import { useCoreStore } from '@/core/core-store';
 import type { Session } from '@/core/session';
-import { useAppStore } from '@/core/store';
-import { useTeamDirectoryLoader } from '@/features/team/use-team-directory-loader';
+import type { NavItem, ScreenHandle } from '@/core/workspace';
 import { SIGN_IN_PATH } from '@/shell/guards';
-import { pageTitle } from '@/shell/navigation';
 import { SchemeProvider } from '@/shell/theme/scheme-provider';
 import { NotificationsPanel } from '@/shell/workspace/notifications-panel';
 import { OfflineBanner } from '@/shell/workspace/offline-banner';
@@ -18,35 +17,39 @@ import { ToastHost } from '@/shell/workspace/toast-host';
 import { TopBar } from '@/shell/workspace/top-bar';
 import { useGlobalKeys } from '@/shell/workspace/use-global-keys';
 
-export default function WorkspaceLayout() {
-  const session = useAppStore((state) => state.session);
+interface WorkspaceProps {
+  /** The sidebar's items, as the features declare them. */
+  navItems: readonly NavItem[];
+  /** Drawn inside the signed-in frame only: the loaders that run when the workspace opens. */
+  children?: ReactNode;
+}
+
+export default function WorkspaceLayout(props: WorkspaceProps) {
+  const session = useCoreStore((state) => state.session);
   if (!session) return <Navigate to={SIGN_IN_PATH} replace />;
   return (
     <SchemeProvider>
       <TooltipProvider delayDuration={400}>
-        <Workspace session={session} />
+        <Workspace session={session} {...props} />
       </TooltipProvider>
     </SchemeProvider>
   );
 }
 
-/** What the whole workspace needs as soon as it opens. */
-function useWorkspaceData() {
-  const hydrateNotifications = useAppStore((state) => state.hydrateNotifications);
-  useEffect(() => {
-    hydrateNotifications();
-  }, [hydrateNotifications]);
-  // The organization's roles decide the permission checks from here on, and its members fill
-  // every assignee name and picker.
-  useTeamDirectoryLoader();
+/** The title the shown route declares; the innermost route that has one names the screen. */
+function useScreenTitle(): string {
+  const matches = useMatches();
+  for (const match of [...matches].reverse()) {
+    const handle = match.handle as Partial<ScreenHandle> | undefined;
+    if (handle?.title) return handle.title;
+  }
+  return 'Workspace';
 }
 
-function Workspace({ session }: { session: Session }) {
-  const { pathname } = useLocation();
-  const title = pageTitle(pathname);
+function Workspace({ session, navItems, children }: WorkspaceProps & { session: Session }) {
+  const title = useScreenTitle();
   const [guideOpen, setGuideOpen] = useState(() => setupGuideDue(session.method));
 
-  useWorkspaceData();
   useGlobalKeys();
   useEffect(() => {
     if (guideOpen) markSetupGuideShown();
@@ -65,7 +68,8 @@ function Workspace({ session }: { session: Session }) {
       >
         Skip to main content
       </a>
-      <Sidebar />
+      {children}
+      <Sidebar items={navItems} />
       <div className="flex min-w-0 flex-1 flex-col">
         <OfflineBanner />
         <TopBar session={session} title={title} />

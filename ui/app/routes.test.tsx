@@ -1,9 +1,9 @@
-import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { App } from '@/app';
+import { App } from '@/app/app';
 import type { Role } from '@/core/permissions';
-import { useAppStore } from '@/core/store';
+import { useAppStore } from '@/app/store';
 import { authService, wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch } from '@/test/fetch-fake';
 import {
@@ -119,12 +119,12 @@ describe('signed in', () => {
   it('shows the not-found screen inside the workspace for an unknown /app route', async () => {
     signIn();
     const router = renderAt('/app/warehouse/7');
-    expect(await screen.findByRole('heading', { name: 'Page not found' })).toBeVisible();
+    const main = await screen.findByRole('main', { name: 'Page not found workspace' });
+    expect(await within(main).findByRole('heading', { name: 'Page not found' })).toBeVisible();
     expect(
       screen.getByText('This route is not part of the current Corvel CRM workspace.'),
     ).toBeVisible();
     expect(screen.getByText('Protected')).toBeVisible();
-    expect(screen.getByRole('main', { name: 'Dashboard workspace' })).toBeVisible();
     expect(router.state.location.pathname).toBe('/app/warehouse/7');
   });
 
@@ -140,7 +140,7 @@ describe('signed in', () => {
   it('signs out to /login with the store reset', async () => {
     fakeFetch(authService());
     signIn();
-    useAppStore.setState({ orderTotal: 12, sidebarCollapsed: true });
+    useAppStore.setState({ customerTotal: 12, sidebarCollapsed: true });
     const router = renderAt('/app/orders');
 
     const user = userEvent.setup();
@@ -150,7 +150,7 @@ describe('signed in', () => {
     await landsOn(router, '/login');
     expect(useAppStore.getState()).toMatchObject({
       session: null,
-      orderTotal: 0,
+      customerTotal: 0,
       sidebarCollapsed: true,
     });
   });
@@ -204,20 +204,18 @@ describe('view keys', () => {
     expect(screen.getByRole('main')).not.toHaveTextContent(restricted);
   });
 
-  it('keeps a shown screen as judged when the roles arrive; the next screen uses them', async () => {
+  it('a changed role reaches the screen shown at once, and the next one', async () => {
     signIn(['orders.view']);
     const router = renderAt('/app/orders');
     await screenShown('Orders');
     expect(restricted()).toBeNull();
 
     act(() => useAppStore.setState({ roles: [ownerRole(['customers.view'])] }));
-    expect(restricted()).toBeNull();
+    expect(await screen.findByRole('heading', { name: 'Access restricted' })).toBeVisible();
 
     await act(() => router.navigate('/app/customers'));
     await screenShown('Customers');
     expect(restricted()).toBeNull();
-    await act(() => router.navigate('/app/orders'));
-    expect(await screen.findByRole('heading', { name: 'Access restricted' })).toBeVisible();
   });
 
   it('restricts every screen for a user without any permission', async () => {

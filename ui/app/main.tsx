@@ -1,9 +1,9 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from '@/app';
-import { useAppStore } from '@/core/store';
+import { App } from '@/app/app';
+import { useAppStore } from '@/app/store';
 import { paintBootCanvas } from '@/shell/theme/boot-canvas';
-import './styles.css';
+import '@/styles.css';
 
 paintBootCanvas();
 

@@ -1,5 +1,5 @@
 import { createHashRouter } from 'react-router-dom';
-import { appRoutes } from '@/shell/routes';
+import { appRoutes } from '@/app/routes';
 
 // Adopt the next major version's behaviour now, so moving to it changes nothing.
 export const routerFuture = {

@@ -1,7 +1,7 @@
 import { TooltipProvider } from '@radix-ui/react-tooltip';
 import { useEffect, useState } from 'react';
 import { RouterProvider } from 'react-router-dom';
-import { createAppRouter } from '@/shell/router';
+import { createAppRouter } from '@/app/router';
 
 /**
  * The root component. `boot` is the first session restore: until it ends nothing is drawn,

@@ -1,0 +1,170 @@
+// Screens and sidebar items of the domains still to come. Each domain, when it lands, moves
+// its entries into its own feature folder and the lists in `ui/app` name those instead.
+import {
+  BookOpen,
+  Bot,
+  ChartColumn,
+  Inbox,
+  LayoutDashboard,
+  Megaphone,
+  Package,
+  Settings,
+  ShoppingCart,
+  SquareCheckBig,
+  Ticket,
+  UserCog,
+  Workflow,
+} from 'lucide-react';
+import { lazy } from 'react';
+import type { PermissionKey } from '@/core/permissions';
+import type { NavItem, WorkspaceScreen } from '@/core/workspace';
+
+const PlaceholderScreen = lazy(() => import('@/shell/placeholder-screen'));
+
+function placeholder(path: string, viewKey: PermissionKey, title: string): WorkspaceScreen {
+  return { path, viewKey, title, screen: <PlaceholderScreen title={title} /> };
+}
+
+export const placeholderScreens: WorkspaceScreen[] = [
+  placeholder('dashboard', 'dashboard.view', 'Dashboard'),
+  placeholder('inbox', 'inbox.view', 'Inbox'),
+  placeholder('inbox/:conversationId', 'inbox.view', 'Inbox'),
+  placeholder('tasks', 'tasks.read', 'Tasks'),
+  placeholder('orders', 'orders.view', 'Orders'),
+  placeholder('orders/:orderId', 'orders.view', 'Order detail'),
+  placeholder('products', 'products.view', 'Products'),
+  placeholder('products/:productId', 'products.view', 'Product detail'),
+  placeholder('catalogues', 'catalogues.view', 'Catalogues'),
+  placeholder('catalogues/:catalogueId', 'catalogues.view', 'Catalogue detail'),
+  placeholder('broadcasts', 'broadcasts.view', 'Broadcasts'),
+  // Before the detail route, so "new" is never read as a broadcast id.
+  placeholder('broadcasts/new', 'broadcasts.create', 'New broadcast'),
+  placeholder('broadcasts/:broadcastId', 'broadcasts.view', 'Broadcast detail'),
+  placeholder('tickets', 'tickets.view', 'Tickets'),
+  placeholder('tickets/:ticketId', 'tickets.view', 'Ticket detail'),
+  placeholder('automations', 'automations.read', 'Automations'),
+  placeholder('automations/:automationId', 'automations.read', 'Automations'),
+  placeholder('copilot', 'copilot.use', 'AI Copilot'),
+  placeholder('analytics', 'analytics.view', 'Analytics'),
+  placeholder('templates', 'templates.view', 'Templates'),
+  placeholder('segments', 'segments.view', 'Segments'),
+  placeholder('team', 'team.view', 'Team'),
+  placeholder('team/:memberId', 'team.view', 'Member detail'),
+  placeholder('roles', 'roles.view', 'Roles'),
+  placeholder('roles/:roleId', 'roles.view', 'Role detail'),
+  // Each section then checks its own key inside the settings screen.
+  placeholder('settings/:section', 'settings.view', 'Settings'),
+];
+
+export const placeholderNav = {
+  dashboard: {
+    id: 'dashboard',
+    label: 'Dashboard',
+    route: '/app/dashboard',
+    group: 'Workspace',
+    shortcut: 'Ctrl+1',
+    permission: 'dashboard.view',
+    icon: LayoutDashboard,
+  },
+  inbox: {
+    id: 'inbox',
+    label: 'Inbox',
+    route: '/app/inbox',
+    group: 'Workspace',
+    shortcut: 'Ctrl+2',
+    permission: 'inbox.view',
+    icon: Inbox,
+  },
+  tasks: {
+    id: 'tasks',
+    label: 'Tasks',
+    route: '/app/tasks',
+    group: 'Workspace',
+    permission: 'tasks.read',
+    icon: SquareCheckBig,
+  },
+  orders: {
+    id: 'orders',
+    label: 'Orders',
+    route: '/app/orders',
+    group: 'Commerce',
+    shortcut: 'Ctrl+4',
+    permission: 'orders.view',
+    icon: ShoppingCart,
+  },
+  products: {
+    id: 'products',
+    label: 'Products',
+    route: '/app/products',
+    group: 'Commerce',
+    permission: 'products.view',
+    icon: Package,
+  },
+  catalogues: {
+    id: 'catalogues',
+    label: 'Catalogues',
+    route: '/app/catalogues',
+    group: 'Commerce',
+    permission: 'catalogues.view',
+    icon: BookOpen,
+  },
+  broadcasts: {
+    id: 'broadcasts',
+    label: 'Broadcasts',
+    route: '/app/broadcasts',
+    group: 'Engagement',
+    permission: 'broadcasts.view',
+    icon: Megaphone,
+  },
+  tickets: {
+    id: 'tickets',
+    label: 'Tickets',
+    route: '/app/tickets',
+    group: 'Engagement',
+    permission: 'tickets.view',
+    icon: Ticket,
+  },
+  automations: {
+    id: 'automations',
+    label: 'Automations',
+    route: '/app/automations',
+    group: 'Intelligence',
+    permission: 'automations.read',
+    icon: Workflow,
+  },
+  copilot: {
+    id: 'copilot',
+    label: 'AI Copilot',
+    route: '/app/copilot',
+    group: 'Intelligence',
+    permission: 'copilot.use',
+    icon: Bot,
+  },
+  analytics: {
+    id: 'analytics',
+    label: 'Analytics',
+    route: '/app/analytics',
+    group: 'Intelligence',
+    permission: 'analytics.view',
+    icon: ChartColumn,
+  },
+  team: {
+    id: 'team',
+    label: 'Team',
+    route: '/app/team',
+    group: 'Administration',
+    permission: 'team.view',
+    icon: UserCog,
+    alsoActiveOn: ['/app/roles'],
+  },
+  settings: {
+    id: 'settings',
+    label: 'Settings',
+    route: '/app/settings',
+    group: 'Administration',
+    shortcut: 'Ctrl+,',
+    permission: 'settings.view',
+    icon: Settings,
+    alsoActiveOn: ['/app/audit'],
+  },
+} satisfies Record<string, NavItem>;

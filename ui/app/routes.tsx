@@ -1,0 +1,110 @@
+// The route table: the public pages, then the workspace with every feature's screens. Public
+// pages and the workspace load as separate chunks, so sign-in never downloads workspace code.
+import { lazy, Suspense } from 'react';
+import { Navigate, Outlet, type RouteObject } from 'react-router-dom';
+import { placeholderScreens } from '@/app/placeholders';
+import { NAV_ITEMS } from '@/app/sidebar';
+import { WorkspaceLoaders } from '@/app/workspace-loaders';
+import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
+import { auditScreens } from '@/features/audit/feature';
+import { customerScreens } from '@/features/customers/feature';
+import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
+import { ViewGate } from '@/shell/view-gate';
+
+const LandingPage = lazy(() => import('@/shell/public/landing-page'));
+const RegisterPage = lazy(() => import('@/shell/public/register-page'));
+const WorkspaceLayout = lazy(() => import('@/shell/workspace/workspace-layout'));
+const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
+
+/** Every workspace screen: one line per feature, then the domains still to come. */
+export const workspaceScreens: WorkspaceScreen[] = [
+  ...customerScreens,
+  ...auditScreens,
+  ...placeholderScreens,
+];
+
+function RouteChunks() {
+  return (
+    <Suspense fallback={null}>
+      <Outlet />
+    </Suspense>
+  );
+}
+
+export const appRoutes: RouteObject[] = [
+  {
+    element: <RouteChunks />,
+    children: [
+      {
+        path: '/',
+        element: (
+          <PublicOnly>
+            <LandingPage />
+          </PublicOnly>
+        ),
+      },
+      {
+        path: '/login',
+        element: (
+          <PublicOnly>
+            <LandingPage signIn />
+          </PublicOnly>
+        ),
+      },
+      {
+        path: '/register',
+        element: (
+          <PublicOnly>
+            <RegisterPage />
+          </PublicOnly>
+        ),
+      },
+      {
+        path: '/notifications',
+        element: (
+          <PublicOnly>
+            <LandingPage />
+          </PublicOnly>
+        ),
+      },
+      {
+        path: '/download',
+        element: (
+          <PublicOnly>
+            <LandingPage />
+          </PublicOnly>
+        ),
+      },
+      {
+        path: '/app',
+        element: (
+          <RequireSession>
+            <WorkspaceLayout navItems={NAV_ITEMS}>
+              <WorkspaceLoaders />
+            </WorkspaceLayout>
+          </RequireSession>
+        ),
+        children: [
+          { index: true, element: <Navigate to={SIGNED_IN_HOME} replace /> },
+          ...workspaceScreens.map(({ path, viewKey, title, screen }) => ({
+            path,
+            handle: { title } satisfies ScreenHandle,
+            // Keyed by route, so each screen judges the user's permissions when it is shown.
+            element: (
+              <ViewGate key={path} permission={viewKey}>
+                {screen}
+              </ViewGate>
+            ),
+          })),
+          { path: 'settings', element: <Navigate to="/app/settings/overview" replace /> },
+          {
+            path: '*',
+            handle: { title: 'Page not found' } satisfies ScreenHandle,
+            element: <NotFoundScreen />,
+          },
+        ],
+      },
+      { path: '*', element: <FallbackRedirect /> },
+    ],
+  },
+];

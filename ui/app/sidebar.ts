@@ -1,0 +1,21 @@
+// The sidebar's items, in their order: one line per feature (or placeholder) that has one.
+import type { NavItem } from '@/core/workspace';
+import { customersNavItem } from '@/features/customers/feature';
+import { placeholderNav } from '@/app/placeholders';
+
+export const NAV_ITEMS: readonly NavItem[] = [
+  placeholderNav.dashboard,
+  placeholderNav.inbox,
+  customersNavItem,
+  placeholderNav.tasks,
+  placeholderNav.orders,
+  placeholderNav.products,
+  placeholderNav.catalogues,
+  placeholderNav.broadcasts,
+  placeholderNav.tickets,
+  placeholderNav.automations,
+  placeholderNav.copilot,
+  placeholderNav.analytics,
+  placeholderNav.team,
+  placeholderNav.settings,
+];

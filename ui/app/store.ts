@@ -1,0 +1,13 @@
+// The one application store: core's slices, then one line per feature.
+import { coreSlices } from '@/core/core-store';
+import { createAppStore, type StoreOf } from '@/core/store-kit';
+import { auditSlice } from '@/features/audit/slice';
+import { customersSlice } from '@/features/customers/slice';
+import { conversationsSlice } from '@/features/inbox/slice';
+import { teamSlice } from '@/features/team/slice';
+
+const slices = [...coreSlices, conversationsSlice, customersSlice, teamSlice, auditSlice] as const;
+
+export type AppStore = StoreOf<typeof slices>;
+
+export const useAppStore = createAppStore(slices);

@@ -1,4 +1,0 @@
-// The ticket record; its fields arrive with the ticket service.
-export interface Ticket {
-  id: string;
-}
