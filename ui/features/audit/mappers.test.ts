@@ -7,7 +7,8 @@ import {
   safeMetadataEntries,
   type AuditEventWire,
 } from '@/features/audit/mappers';
-import { initialAuditFilters, type AuditFilters } from '@/features/audit/slice';
+import { initialAuditFilters } from '@/features/audit/slice';
+import type { AuditFilters } from '@/features/audit/types';
 
 const wire = (overrides: Partial<AuditEventWire> = {}): AuditEventWire => ({
   id: 'evt-1',

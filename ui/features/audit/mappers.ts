@@ -1,6 +1,6 @@
 // The audit trail as the UI reads it: the wire mapping, the list filter, and the display
 // boundary that every before/after and metadata value passes on its way to the screen.
-import type { AuditFilters } from '@/features/audit/slice';
+import type { AuditFilters } from '@/features/audit/types';
 import type { AuditChange, AuditEvent, AuditSeverity } from '@/features/audit/types';
 
 /** One element of `GET /api/v1/audit`. */

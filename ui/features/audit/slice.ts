@@ -4,20 +4,8 @@ import { describeApiFailure } from '@/core/api-client';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import { filterAuditEvents } from '@/features/audit/mappers';
 import { auditService } from '@/features/audit/service';
-import type { AuditEvent } from '@/features/audit/types';
+import type { AuditEvent, AuditFilters } from '@/features/audit/types';
 import type { TeamDirectoryState } from '@/features/team/public';
-
-export interface AuditFilters {
-  search: string;
-  /** An actor id, matched exactly, or `all`. */
-  actorId: string;
-  entityType: string;
-  severity: string;
-  /** `YYYY-MM-DD` or empty. */
-  dateFrom: string;
-  /** `YYYY-MM-DD` or empty; takes in the whole day. */
-  dateTo: string;
-}
 
 /** Everything of the organization's audit trail; sign-out puts it back to these values. */
 export interface AuditData {

@@ -27,3 +27,15 @@ export interface AuditEvent {
   severity: AuditSeverity;
   createdAt: string;
 }
+
+export interface AuditFilters {
+  search: string;
+  /** An actor id, matched exactly, or `all`. */
+  actorId: string;
+  entityType: string;
+  severity: string;
+  /** `YYYY-MM-DD` or empty. */
+  dateFrom: string;
+  /** `YYYY-MM-DD` or empty; takes in the whole day. */
+  dateTo: string;
+}

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { filterMembers, mapTeamMember, type TeamMemberWire } from '@/features/team/mappers';
 import { memberStatusBadgeKey } from '@/features/team/member-status';
-import { initialTeamFilters, type TeamFilters } from '@/features/team/slice';
+import { initialTeamFilters } from '@/features/team/slice';
+import type { TeamFilters } from '@/features/team/types';
 import type { TeamMember } from '@/features/team/types';
 
 const wire = (overrides: Partial<TeamMemberWire> = {}): TeamMemberWire => ({

@@ -1,6 +1,6 @@
 // Wire mapping of the team directory: the service's members as the UI holds them,
 // and the member filter. Pure, so the list screens and the store agree on one reading.
-import type { TeamFilters } from '@/features/team/slice';
+import type { TeamFilters } from '@/features/team/types';
 import type { TeamMember } from '@/features/team/types';
 
 /** One element of `GET /api/v1/team`. */

@@ -4,15 +4,7 @@ import type { CoreStore } from '@/core/core-store';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import { filterMembers } from '@/features/team/mappers';
 import { teamService } from '@/features/team/service';
-import type { Invitation, TeamMember } from '@/features/team/types';
-
-export interface TeamFilters {
-  search: string;
-  status: string;
-  roleId: string;
-  /** No screen control sets it; kept so a department view can come without a new shape. */
-  department: string;
-}
+import type { Invitation, TeamFilters, TeamMember } from '@/features/team/types';
 
 /** Everything of the organization's team; sign-out puts it back to these values. */
 export interface TeamData {

@@ -39,3 +39,11 @@ export interface Invitation {
   expiresAt: string;
   message?: string;
 }
+
+export interface TeamFilters {
+  search: string;
+  status: string;
+  roleId: string;
+  /** No screen control sets it; kept so a department view can come without a new shape. */
+  department: string;
+}
