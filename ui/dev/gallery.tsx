@@ -22,8 +22,10 @@ import { BadgesSection } from './sections/badges-section';
 import { ButtonsSection } from './sections/buttons-section';
 import { ControlsSection } from './sections/controls-section';
 import { DataTableSection } from './sections/data-table-section';
+import { DetailSection } from './sections/detail-section';
 import { FormSection } from './sections/form-section';
 import { StatesSection } from './sections/states-section';
+import { StepperSection } from './sections/stepper-section';
 import { TableStatesSection } from './sections/table-states-section';
 import { TimeAndMoneySection } from './sections/time-and-money-section';
 import { SidebarPreview } from './sidebar-preview';
@@ -146,6 +148,8 @@ export function Gallery() {
               <TimeAndMoneySection />
               <StatesSection />
               <FormSection />
+              <DetailSection />
+              <StepperSection />
             </PageContent>
           </PageLayout>
         </main>
