@@ -5,7 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createServer, type ViteDevServer } from 'vite';
-import { sidebarTokenNames, tokensFor, type Appearance } from '../../ui/shell/theme/tokens';
+import { sidebarTokenNames, tokensFor, type Appearance } from '../../ui/components/theme/tokens';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 const shots = resolve(root, 'build/test-results');

@@ -2,7 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from '@/app/app';
 import { useAppStore } from '@/app/store';
-import { paintBootCanvas } from '@/shell/theme/boot-canvas';
+import { paintBootCanvas } from '@/components/theme/boot-canvas';
 import '@/styles.css';
 
 paintBootCanvas();

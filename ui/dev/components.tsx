@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { HashRouter } from 'react-router-dom';
-import { SchemeProvider } from '@/shell/theme/scheme-provider';
+import { SchemeProvider } from '@/components/theme/scheme-provider';
 import { Gallery } from './gallery';
 import '../styles.css';
 

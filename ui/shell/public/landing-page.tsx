@@ -5,7 +5,7 @@ import { buttonVariants } from '@/components/button';
 import { cn } from '@/components/lib/cn';
 import { LandingPreview } from '@/shell/public/landing-preview';
 import { SignInDialog } from '@/shell/public/sign-in-dialog';
-import { AppIcon } from '@/shell/theme/app-icon';
+import { AppIcon } from '@/components/theme/app-icon';
 
 const features = [
   { icon: Inbox, title: 'Shared Inbox', detail: 'Every conversation, one queue' },

@@ -14,7 +14,7 @@ import { cn } from '@/components/lib/cn';
 import { useCoreStore } from '@/core/core-store';
 import { useAuthHandoff } from '@/shell/auth-handoff';
 import { EXAMPLE_WORK_EMAIL } from '@/shell/config';
-import { AppIcon } from '@/shell/theme/app-icon';
+import { AppIcon } from '@/components/theme/app-icon';
 import { filterSlug, validateSignIn, type SignInErrors } from '@/shell/public/validation';
 import { WorkspaceAddressInput } from '@/shell/public/workspace-address-input';
 

@@ -1,14 +1,20 @@
 // The five-step guide shown over the workspace after sign-in, once per application run.
 import * as DialogPrimitive from '@radix-ui/react-dialog';
-import { ArrowRight, Check, X } from 'lucide-react';
+import { ArrowRight, X } from 'lucide-react';
 import { useRef, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { cn } from '@/components/lib/cn';
 import { usePortalContainer } from '@/components/lib/portal-container';
-import { AppIcon } from '@/shell/theme/app-icon';
+import { Stepper, StepProgress } from '@/components/stepper';
+import { AppIcon } from '@/components/theme/app-icon';
 import { useSlideSteps } from '@/shell/use-slide-steps';
 import { SETUP_STEPS, shortHeadline } from '@/shell/workspace/setup-steps';
+
+const stepperSteps = SETUP_STEPS.map((item) => ({
+  id: item.headline,
+  label: shortHeadline(item.headline),
+}));
 
 export function SetupGuide({
   organizationName,
@@ -60,67 +66,21 @@ export function SetupGuide({
               </div>
             </div>
 
-            <nav aria-label="Setup steps">
-              <ol className="flex flex-col gap-1">
-                {SETUP_STEPS.map((item, index) => {
-                  const done = index < step;
-                  const active = index === step;
-                  return (
-                    <li key={item.headline}>
-                      <button
-                        type="button"
-                        aria-current={active ? 'step' : undefined}
-                        onClick={() => go(index)}
-                        className={cn(
-                          'flex w-full items-center gap-3 rounded-md px-2.5 py-2 text-left text-sm outline-none transition-colors duration-fast',
-                          'text-sidebar-muted hover:bg-sidebar-active hover:text-sidebar-active-text focus-visible:ring-2 focus-visible:ring-focus',
-                          active && 'bg-sidebar-active font-medium text-sidebar-active-text',
-                        )}
-                      >
-                        <span
-                          className={cn(
-                            'grid size-6 shrink-0 place-items-center rounded-full border text-xs font-semibold',
-                            done && 'border-accent bg-accent text-accent-contrast',
-                            active && 'border-accent text-accent',
-                            !done && !active && 'border-sidebar-border',
-                          )}
-                        >
-                          {done ? (
-                            <>
-                              <Check aria-hidden className="size-3.5" strokeWidth={3} />
-                              <span className="sr-only">Done: </span>
-                            </>
-                          ) : (
-                            index + 1
-                          )}
-                        </span>
-                        <span className="min-w-0 truncate">{shortHeadline(item.headline)}</span>
-                      </button>
-                    </li>
-                  );
-                })}
-              </ol>
-            </nav>
+            <Stepper
+              variant="list"
+              label="Setup steps"
+              steps={stepperSteps}
+              current={step}
+              onSelect={go}
+            />
 
             <div className="mt-auto flex flex-col gap-5">
-              <div className="flex flex-col gap-2">
-                <div
-                  role="progressbar"
-                  aria-label="Setup progress"
-                  aria-valuemin={1}
-                  aria-valuemax={SETUP_STEPS.length}
-                  aria-valuenow={step + 1}
-                  className="h-1.5 overflow-hidden rounded-full bg-sidebar-border"
-                >
-                  <div
-                    className="h-full rounded-full bg-accent transition-[width] duration-base"
-                    style={{ width: `${((step + 1) / SETUP_STEPS.length) * 100}%` }}
-                  />
-                </div>
-                <p className="text-xs text-sidebar-muted">
-                  {step + 1} of {SETUP_STEPS.length}
-                </p>
-              </div>
+              <StepProgress
+                surface="sidebar"
+                label="Setup progress"
+                current={step}
+                total={SETUP_STEPS.length}
+              />
               <button
                 type="button"
                 onClick={onClose}

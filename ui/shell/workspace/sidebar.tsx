@@ -9,7 +9,7 @@ import { useCoreStore } from '@/core/core-store';
 import { usePermissions } from '@/core/use-permissions';
 import type { NavItem } from '@/core/workspace';
 import { isNavItemActive, navSections } from '@/shell/navigation';
-import { AppIcon } from '@/shell/theme/app-icon';
+import { AppIcon } from '@/components/theme/app-icon';
 
 /** "Ctrl+1" as the platform names keys for assistive technology. */
 const ariaShortcut = (shortcut: string) => shortcut.replace('Ctrl', 'Control');

@@ -18,8 +18,8 @@ import { TooltipContent, TooltipRoot, TooltipTrigger } from '@/components/toolti
 import type { Session } from '@/core/session';
 import { useCoreStore } from '@/core/core-store';
 import { SIGN_IN_PATH } from '@/shell/guards';
-import { isColorScheme, type ColorScheme } from '@/shell/theme/scheme';
-import { useColorScheme } from '@/shell/theme/scheme-provider';
+import { isColorScheme, type ColorScheme } from '@/components/theme/scheme';
+import { useColorScheme } from '@/components/theme/scheme-provider';
 
 /** The palette's placeholder, also read out as part of the search button's name. */
 export const SEARCH_PLACEHOLDER = 'Search customers, conversations, orders, products...';

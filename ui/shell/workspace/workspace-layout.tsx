@@ -7,7 +7,7 @@ import { useCoreStore } from '@/core/core-store';
 import type { Session } from '@/core/session';
 import type { NavItem, ScreenHandle } from '@/core/workspace';
 import { SIGN_IN_PATH } from '@/shell/guards';
-import { SchemeProvider } from '@/shell/theme/scheme-provider';
+import { SchemeProvider } from '@/components/theme/scheme-provider';
 import { NotificationsPanel } from '@/shell/workspace/notifications-panel';
 import { OfflineBanner } from '@/shell/workspace/offline-banner';
 import { SetupGuide } from '@/shell/workspace/setup-guide';
