@@ -10,6 +10,12 @@ import { DataTable, type BulkAction, type RowAction } from '@/components/data-ta
 import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filters';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
+import {
+  choiceFilter,
+  flagFilter,
+  textFilter,
+  useAddressFilters,
+} from '@/components/address-filters';
 import { SearchField } from '@/components/search-field';
 import { useTableState, type Sorting } from '@/components/use-table-state';
 import { useCustomersStore } from '@/features/customers/slice';
@@ -29,7 +35,12 @@ const STATUS_OPTIONS = [
 ];
 
 /** Address parameters of this list beside the table's own `q`, `page`, `size` and `sort`. */
-const PARAM = { status: 'status', tag: 'tag', agent: 'agent', archived: 'archived' } as const;
+const FILTERS = {
+  status: choiceFilter(STATUS_OPTIONS.map((option) => option.value)),
+  tag: textFilter(),
+  agent: textFilter(),
+  archived: flagFilter(),
+};
 
 const DEFAULT_SORT = { id: 'lastInteraction', desc: true };
 export const CUSTOMER_PAGE_SIZE = 8;
@@ -66,11 +77,13 @@ export default function CustomerListScreen() {
   const agents = useAgentDirectory();
 
   // The address, read once per change into the store's filter record.
-  const status = params.get(PARAM.status) ?? '';
-  const tagId = params.get(PARAM.tag) ?? '';
-  const agentId = params.get(PARAM.agent) ?? '';
-  const includeArchived = params.get(PARAM.archived) === 'true';
-  const knownStatus = STATUS_OPTIONS.some((option) => option.value === status) ? status : '';
+  const address = useAddressFilters(FILTERS);
+  const {
+    status: knownStatus,
+    tag: tagId,
+    agent: agentId,
+    archived: includeArchived,
+  } = address.values;
   const pageSize = params.has('size') ? table.pageSize : CUSTOMER_PAGE_SIZE;
   const sort = sortName(table.sorting);
 
@@ -197,10 +210,7 @@ export default function CustomerListScreen() {
 
   const searching = table.search !== '';
   const filtering = Boolean(knownStatus || tagId || agentId);
-  const clearFilters = () =>
-    editAddress((next) => {
-      for (const key of ['q', PARAM.status, PARAM.tag, PARAM.agent]) next.delete(key);
-    });
+  const clearFilters = () => address.clear(['q']);
 
   const canCreate = can('customers.create');
   const createButton = canCreate ? (
@@ -269,28 +279,26 @@ export default function CustomerListScreen() {
             label="Status"
             value={knownStatus}
             options={STATUS_OPTIONS}
-            onChange={(value) => table.setFilter(PARAM.status, value)}
+            onChange={(value) => address.set('status', value)}
           />
           <FilterSelect
             label="Tag"
             value={tagId}
             options={tags.map((tag) => ({ value: tag.id, label: tag.label }))}
-            onChange={(value) => table.setFilter(PARAM.tag, value)}
+            onChange={(value) => address.set('tag', value)}
           />
           <FilterSelect
             label="Agent"
             value={agentId}
             options={agents}
-            onChange={(value) => table.setFilter(PARAM.agent, value)}
+            onChange={(value) => address.set('agent', value)}
           />
           <label className="flex h-control cursor-pointer items-center gap-2 self-end text-sm text-fg">
             <input
               type="checkbox"
               className="size-4 accent-[var(--color-accent)]"
               checked={includeArchived}
-              onChange={(event) =>
-                table.setFilter(PARAM.archived, event.target.checked ? 'true' : '')
-              }
+              onChange={(event) => address.set('archived', event.target.checked)}
             />
             Include archived
           </label>
