@@ -5,6 +5,7 @@ import { createListLoader } from '@/core/list-loader';
 import type { SessionState } from '@/core/session-slice';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import type { UiActions } from '@/core/ui-slice';
+import type { AuditActions } from '@/features/audit/public';
 import { mergeMessages } from '@/features/inbox/mappers';
 import { conversationService } from '@/features/inbox/service';
 import type {
@@ -61,7 +62,7 @@ const replaceById = <T extends { id: string }>(list: T[], record: T) =>
   list.map((held) => (held.id === record.id ? record : held));
 
 /** What the slice calls outside itself. */
-type Needs = UiActions & SessionState;
+type Needs = UiActions & SessionState & Pick<AuditActions, 'refreshAuditTrail'>;
 
 /** The conversation slice as the inbox code sees the store. */
 export type InboxStore = ConversationsSlice & Needs;
@@ -206,6 +207,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         }
         replaceConversation(conversation);
         get().showToast('success', 'Assignment updated');
+        void get().refreshAuditTrail();
         await loadConversations();
       },
 
@@ -220,6 +222,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         }
         replaceConversation(conversation);
         get().showToast('success', `Conversation ${status}`);
+        void get().refreshAuditTrail();
         await loadConversations();
       },
     };
