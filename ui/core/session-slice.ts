@@ -1,8 +1,14 @@
 // Session state and the actions that sign in, restore, and sign out.
 import type { StateCreator } from 'zustand';
+import { onSessionExpired } from '@/core/api-client';
 import * as auth from '@/core/auth-service';
 import { resolveEffectiveRole, type Role } from '@/core/permissions';
-import { authFailureMessage, type EmailCredentials, type Session } from '@/core/session';
+import {
+  authFailureMessage,
+  expiredSessionMessage,
+  type EmailCredentials,
+  type Session,
+} from '@/core/session';
 import { signedOutState } from '@/core/sign-out';
 import type { AppStore } from '@/core/store';
 
@@ -34,7 +40,16 @@ export const initialSessionState = (): SessionState => ({
   authError: null,
 });
 
-export const createSessionSlice: StateCreator<AppStore, [], [], SessionSlice> = (set, get) => ({
+export const createSessionSlice: StateCreator<AppStore, [], [], SessionSlice> = (...a) => {
+  // The API client ends a session it could not renew; the sign-in page then says why.
+  const [set] = a;
+  onSessionExpired((reason) =>
+    set({ ...signedOutState(), authError: expiredSessionMessage(reason) }),
+  );
+  return sessionSlice(...a);
+};
+
+const sessionSlice: StateCreator<AppStore, [], [], SessionSlice> = (set, get) => ({
   ...initialSessionState(),
 
   loginWithEmail: async (credentials) => {
