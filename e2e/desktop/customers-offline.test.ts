@@ -1,65 +1,25 @@
 // The customer list in the real desktop window, with the local service going away and coming
 // back: the last list stays readable from cache.db, and the offline banner says so.
-import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 import { afterEach, expect, it } from 'vitest';
-import { DesktopHost, root } from './driver';
+import { demo } from '../support/demo';
+import {
+  desktopServiceUrl as serviceUrl,
+  startService,
+  type RunningService,
+} from '../support/service';
+import { DesktopHost } from './driver';
 
-// The desktop build reaches the service at the address compiled into it (CRM_API_BASE_URL).
-const serviceUrl = new URL(process.env.CRM_API_BASE_URL ?? 'http://127.0.0.1:8080');
-const serviceBinary = join(root, 'build/service/corvel-crm-service');
-const demo = {
-  email: 'wanjiru@savannahome.co.ke',
-  password: process.env.CORVEL_DEMO_PASSWORD ?? 'karibu-demo-2026',
-  slug: 'savanna-home',
-};
 const OFFLINE = "You're offline — showing cached data";
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
-interface Service {
-  child: ChildProcess;
-  stop(): Promise<void>;
-}
-
-/** Starts the service on the desktop build's port, on the given database file. */
-async function startService(database: string, seed: boolean): Promise<Service> {
-  const args = ['--bind', serviceUrl.hostname, '--port', serviceUrl.port, '--db', database];
-  if (seed) args.push('--seed', 'demo');
-  const child = spawn(serviceBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  let seen = '';
-  await new Promise<void>((ready, fail) => {
-    const timer = setTimeout(() => fail(new Error(`service did not start:\n${seen}`)), 30_000);
-    child.stdout?.on('data', (chunk: Buffer) => {
-      seen += chunk.toString();
-      if (seen.includes('listening on')) {
-        clearTimeout(timer);
-        ready();
-      }
-    });
-    child.stderr?.on('data', (chunk: Buffer) => (seen += chunk.toString()));
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      fail(
-        new Error(
-          `service exited with ${code} (is ${serviceUrl.host} already taken by another service?)\n${seen}`,
-        ),
-      );
-    });
-  });
-  return {
-    child,
-    stop: () =>
-      new Promise<void>((done) => {
-        if (child.exitCode !== null) return done();
-        child.once('exit', () => done());
-        child.kill('SIGTERM');
-      }),
-  };
-}
+/** Starts the service on the desktop build's address, on the given database file. */
+const startDesktopService = (database: string, seed: boolean) =>
+  startService({ bind: serviceUrl.hostname, port: Number(serviceUrl.port), database, seed });
 
 /** Whether anything accepts connections at the service's address. */
 function somethingListens(): Promise<boolean> {
@@ -74,7 +34,7 @@ function somethingListens(): Promise<boolean> {
 }
 
 let host: DesktopHost | undefined;
-let service: Service | undefined;
+let service: RunningService | undefined;
 let dir: string | undefined;
 
 afterEach(async () => {
@@ -151,7 +111,7 @@ async function signIn(h: DesktopHost): Promise<void> {
        input.dispatchEvent(new Event('input', { bubbles: true }));
      }
      [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Sign in').click();`,
-    { 'work email': demo.email, email: demo.email, password: demo.password, workspace: demo.slug },
+    { 'work email': demo.owner, email: demo.owner, password: demo.password, workspace: demo.slug },
   );
   await until(
     'the workspace',
@@ -176,7 +136,7 @@ async function reopenList(h: DesktopHost): Promise<void> {
 it('shows the cached customer list with the offline banner while the service is away', async () => {
   dir = mkdtempSync(join(tmpdir(), 'corvel-desktop-customers-'));
   const database = join(dir, 'crm.db');
-  service = await startService(database, true);
+  service = await startDesktopService(database, true);
   host = await DesktopHost.start();
 
   await signIn(host);
@@ -203,7 +163,7 @@ it('shows the cached customer list with the offline banner while the service is 
   expect(cached.total).toBe(live.total);
 
   // Back again: the next load is live and the banner goes.
-  service = await startService(database, false);
+  service = await startDesktopService(database, false);
   await reopenList(host);
   const again = await until(
     'the live list again',
