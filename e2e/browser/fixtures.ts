@@ -1,14 +1,20 @@
 // A real local CRM service per test file: fresh SQLite file, demo seed, the browser build of
 // the UI on the same origin, an OS-chosen port on loopback.
 import { test as base } from '@playwright/test';
-import { startService, type RunningService } from '../support/service';
+import { startService, type RunningService, type ServiceOptions } from '../support/service';
+
+interface ServiceFixtures {
+  /** How a file wants its service started (`test.use({ serviceOptions })`). */
+  serviceOptions: ServiceOptions;
+  service: RunningService;
+}
 
 /** `service` is shared by the tests of one file; `baseURL` points the page at it. */
-export const test = base.extend<object, { service: RunningService }>({
+export const test = base.extend<object, ServiceFixtures>({
+  serviceOptions: [{}, { scope: 'worker', option: true }],
   service: [
-    // eslint-disable-next-line no-empty-pattern
-    async ({}, use) => {
-      const service = await startService({ serveUi: true });
+    async ({ serviceOptions }, use) => {
+      const service = await startService({ ...serviceOptions, serveUi: true });
       await use(service);
       await service.stop();
     },
