@@ -1,7 +1,8 @@
 // The Audit log against the real service and its seeded history: listed, filtered by
 // severity and by day, searched, and opened with sensitive values masked.
 import type { APIRequestContext, Page } from '@playwright/test';
-import { demo, expect, test } from './fixtures';
+import { demo } from '../support/demo';
+import { expect, test } from './fixtures';
 import { signIn } from './sign-in';
 
 interface WireEvent {

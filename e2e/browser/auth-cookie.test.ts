@@ -1,6 +1,7 @@
 // The refresh cookie in a real Chromium: set by a sign-in fetched from the page the service
 // serves itself, kept HttpOnly, and sent back by a credentialed refresh that rotates it.
-import { demo, expect, test } from './fixtures';
+import { demo } from '../support/demo';
+import { expect, test } from './fixtures';
 
 interface Outcome {
   login: number;

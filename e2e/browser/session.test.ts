@@ -1,6 +1,7 @@
 // A new user's first minutes against the real local service: sign-in guard, sign-in,
 // restore through the refresh cookie on reload, and sign-out.
-import { demo, expect, test } from './fixtures';
+import { demo } from '../support/demo';
+import { expect, test } from './fixtures';
 
 test('the workspace asks for sign-in, survives a reload and ends at sign-out', async ({ page }) => {
   await page.goto('/#/app/orders');
@@ -14,7 +15,7 @@ test('the workspace asks for sign-in, survives a reload and ends at sign-out', a
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
   await expect(page).toHaveURL(/#\/app\/dashboard$/);
   await page.getByRole('button', { name: 'Close setup guide' }).click();
-  const user = page.getByRole('button', { name: 'User menu for Wanjiru Kamau' });
+  const user = page.getByRole('button', { name: `User menu for ${demo.ownerName}` });
   await expect(user).toContainText('Owner');
 
   await page.goto('/#/app/orders');
@@ -35,7 +36,7 @@ test('the workspace asks for sign-in, survives a reload and ends at sign-out', a
   await user.click();
   await page.getByRole('menuitem', { name: 'Log out' }).click();
   await expect(page).toHaveURL(/#\/login$/);
-  await expect(page.getByText('Wanjiru Kamau')).toHaveCount(0);
+  await expect(page.getByText(demo.ownerName)).toHaveCount(0);
 
   // The refresh cookie went with the sign-out: a reload stays signed out.
   await page.goto('/#/app/orders');

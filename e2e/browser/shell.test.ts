@@ -5,7 +5,8 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
-import { demo, expect, test } from './fixtures';
+import { demo } from '../support/demo';
+import { expect, test } from './fixtures';
 
 const shots = resolve(fileURLToPath(new URL('../..', import.meta.url)), 'build/test-results');
 mkdirSync(shots, { recursive: true });

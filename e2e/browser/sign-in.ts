@@ -1,7 +1,8 @@
 // Signing in the way a person does, through the sign-in page. Kept in one place so that a
 // change to that page is one change here for every browser test.
 import type { Page } from '@playwright/test';
-import { demo, expect } from './fixtures';
+import { demo } from '../support/demo';
+import { expect } from './fixtures';
 
 export async function signIn(
   page: Page,

@@ -1,61 +1,12 @@
 // The signed-in workspace in the real desktop host, against the real local service on the
 // address the host's build talks to: sign-in, a reload restored through the refresh cookie,
 // and a restart that keeps the session and the dark scheme.
-import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { DesktopHost, root } from './driver';
-
-const demo = {
-  email: 'wanjiru@savannahome.co.ke',
-  password: process.env.CORVEL_DEMO_PASSWORD ?? 'karibu-demo-2026',
-};
+import { demo } from '../support/demo';
+import { desktopServiceUrl, startService, type RunningService } from '../support/service';
+import { DesktopHost } from './driver';
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
-
-interface Service {
-  child: ChildProcess;
-  dir: string;
-}
-
-/** The service on 127.0.0.1:8080 with a fresh database: where the host's build looks for it. */
-async function startService(): Promise<Service> {
-  const dir = mkdtempSync(join(tmpdir(), 'corvel-desktop-service-'));
-  const child = spawn(
-    join(root, 'build/service/corvel-crm-service'),
-    ['--bind', '127.0.0.1', '--port', '8080', '--db', join(dir, 'crm.db'), '--seed', 'demo'],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  await new Promise<void>((ok, fail) => {
-    let seen = '';
-    const timer = setTimeout(() => fail(new Error(`the service did not start:\n${seen}`)), 30_000);
-    child.stdout?.on('data', (chunk: Buffer) => {
-      seen += chunk.toString();
-      if (seen.includes('listening on http://127.0.0.1:8080')) {
-        clearTimeout(timer);
-        ok();
-      }
-    });
-    child.stderr?.on('data', (chunk: Buffer) => (seen += chunk.toString()));
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      fail(new Error(`the service exited with ${code} (is port 8080 taken?):\n${seen}`));
-    });
-  });
-  return { child, dir };
-}
-
-async function stopService(service: Service | undefined): Promise<void> {
-  if (!service) return;
-  await new Promise<void>((done) => {
-    if (service.child.exitCode !== null) return done();
-    service.child.once('exit', () => done());
-    service.child.kill('SIGTERM');
-  });
-  rmSync(service.dir, { recursive: true, force: true });
-}
 
 /** Polls a page script until it returns something truthy, and returns that. */
 async function waitFor<T>(host: DesktopHost, script: string, what: string, timeoutMs = 15_000) {
@@ -86,20 +37,24 @@ async function click(host: DesktopHost, selector: string) {
 
 const workspaceShown = `return location.hash === '#/app/dashboard'
   && !!document.querySelector('[aria-label="Authenticated CRM navigation"]')
-  && !!document.querySelector('[aria-label="User menu for Wanjiru Kamau"]');`;
+  && !!document.querySelector('[aria-label="User menu for ${demo.ownerName}"]');`;
 const guideShown = `return document.querySelector('[role="dialog"] h2')?.textContent
   === 'Link your WhatsApp Business number';`;
 
-let service: Service | undefined;
+let service: RunningService | undefined;
 let host: DesktopHost | undefined;
 
 beforeAll(async () => {
-  service = await startService();
+  // Where the host's build looks for it, with a fresh database.
+  service = await startService({
+    bind: desktopServiceUrl.hostname,
+    port: Number(desktopServiceUrl.port),
+  });
 });
 
 afterAll(async () => {
   await host?.dispose();
-  await stopService(service);
+  await service?.stop();
 });
 
 describe('desktop workspace', () => {
@@ -108,7 +63,7 @@ describe('desktop workspace', () => {
 
     await host.execute(`location.hash = '#/login';`);
     await waitFor(host, `return !!document.querySelector('input[type="email"]');`, 'sign-in');
-    await fill(host, 'input[type="email"]', demo.email);
+    await fill(host, 'input[type="email"]', demo.owner);
     await fill(host, 'input[type="password"]', demo.password);
     expect(
       await host.execute<string>(

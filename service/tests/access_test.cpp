@@ -69,7 +69,7 @@ TEST(Access, BuiltInRolesGrantWhatABusinessExpects) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
   };
 
-  EXPECT_EQ(permissions_of(owner).size(), 99u);
+  EXPECT_EQ(permissions_of(owner), catalogue_keys());
 
   const auto administrator_keys = permissions_of(administrator);
   EXPECT_TRUE(has(administrator_keys, "team.manage"));

@@ -1,6 +1,7 @@
 // Sign-in, the bearer token, refresh with rotation, and sign-out, against the real service.
 #include <gtest/gtest.h>
 
+#include "support/calls.hpp"
 #include "support/test_service.hpp"
 
 namespace corvel::testing {
@@ -36,8 +37,7 @@ TEST(SignIn, IssuesATokenThatDescribesTheCaller) {
   EXPECT_EQ(me["organization_name"], "Savanna Home & Living");
   EXPECT_FALSE(me["organization_id"].get<std::string>().empty());
   EXPECT_FALSE(me["id"].get<std::string>().empty());
-  EXPECT_EQ(me["permissions"].size(), 99u);
-  EXPECT_EQ(me["permissions"][0], "dashboard.view");
+  EXPECT_EQ(me["permissions"].get<std::vector<std::string>>(), catalogue_keys());
 }
 
 TEST(SignIn, WithoutRememberMeTheCookieLastsTheBrowserSession) {

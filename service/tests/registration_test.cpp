@@ -1,6 +1,7 @@
 // Registration of a new organization and its owner.
 #include <gtest/gtest.h>
 
+#include "support/calls.hpp"
 #include "support/test_service.hpp"
 
 namespace corvel::testing {
@@ -28,7 +29,7 @@ TEST(Register, CreatesTheOrganizationWithItsOwnerSignedIn) {
   EXPECT_EQ(body["last_name"], "Wekesa");
   EXPECT_EQ(body["role_type"], "owner");
   EXPECT_EQ(body["organization_name"], "Acme Traders & Sons");
-  EXPECT_EQ(body["permissions"].size(), 99u);
+  EXPECT_EQ(body["permissions"].get<std::vector<std::string>>(), catalogue_keys());
   EXPECT_FALSE(body["user_id"].get<std::string>().empty());
   EXPECT_FALSE(body["organization_id"].get<std::string>().empty());
   EXPECT_NE(res->get_header_value("Set-Cookie").find("HttpOnly"), std::string::npos);

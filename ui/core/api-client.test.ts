@@ -4,10 +4,12 @@ import {
   apiClient,
   clearAccessToken,
   describeApiFailure,
+  hasAccessToken,
   normalizeBaseUrl,
+  onSessionExpired,
   setAccessToken,
 } from '@/core/api-client';
-import { fakeFetch, json, neverAnswers } from '@/test/fetch-fake';
+import { fakeFetch, json, neverAnswers, type SentRequest } from '@/test/fetch-fake';
 
 describe('base URL', () => {
   it.each([
@@ -175,5 +177,170 @@ describe('failure description', () => {
     expect(describeApiFailure(new Error('boom'))).toBe(
       'An unexpected error occurred. Please try again.',
     );
+  });
+});
+
+describe('token renewal', () => {
+  const expired = () => json({ detail: 'Token expired' }, 401, 'Unauthorized');
+  const path = (request: SentRequest) => request.url.replace(/^https?:\/\/[^/]+/, '');
+  const refreshes = (sent: SentRequest[]) => sent.filter((r) => path(r) === '/api/v1/auth/refresh');
+
+  /** A service whose tokens named in `live` are accepted; refresh answers with `refresh()`. */
+  function service(live: Set<string>, refresh: () => Response | Promise<Response>) {
+    return fakeFetch((request) => {
+      if (path(request) === '/api/v1/auth/refresh') return refresh();
+      const token = request.headers.Authorization?.replace('Bearer ', '') ?? '';
+      return live.has(token) ? json({ path: path(request), token }) : expired();
+    });
+  }
+
+  it('shares one refresh among concurrent expired calls and repeats each once', async () => {
+    const live = new Set<string>();
+    let answerRefresh: () => void = () => {};
+    const { sent } = service(
+      live,
+      () =>
+        new Promise((done) => {
+          answerRefresh = () => {
+            live.add('tok-2');
+            done(json({ access_token: 'tok-2', expires_in: 900 }));
+          };
+        }),
+    );
+    setAccessToken('tok-1', 900);
+
+    const calls = Promise.all(['/a', '/b', '/c'].map((p) => apiClient.get(p)));
+    await vi.waitFor(() => expect(refreshes(sent)).toHaveLength(1));
+    answerRefresh();
+
+    await expect(calls).resolves.toEqual(
+      ['/a', '/b', '/c'].map((p) => ({ path: p, token: 'tok-2' })),
+    );
+    expect(refreshes(sent)).toHaveLength(1);
+    expect(refreshes(sent)[0]?.headers).not.toHaveProperty('Authorization');
+    // Each call went out twice: with the old token, then with the new one.
+    expect(sent.filter((r) => path(r) === '/a').map((r) => r.headers.Authorization)).toEqual([
+      'Bearer tok-1',
+      'Bearer tok-2',
+    ]);
+  });
+
+  it('repeats a call only once, and refreshes only on an expired token', async () => {
+    // The refresh succeeds but the service keeps refusing: no second round.
+    const { sent } = service(new Set(), () => json({ access_token: 'tok-2', expires_in: 900 }));
+    setAccessToken('tok-1', 900);
+    await expect(apiClient.get('/a')).rejects.toMatchObject({
+      status: 401,
+      detail: 'Token expired',
+    });
+    expect(sent.map(path)).toEqual(['/a', '/api/v1/auth/refresh', '/a']);
+
+    for (const [answer, options] of [
+      [() => json({ detail: 'Invalid token' }, 401), {}],
+      [() => json({ detail: 'Not allowed' }, 403), {}],
+      [expired, { skipAuth: true }],
+    ] as const) {
+      const other = fakeFetch(answer);
+      await expect(apiClient.post('/b', undefined, options)).rejects.toBeInstanceOf(ApiError);
+      expect(other.sent.map(path)).toEqual(['/b']);
+    }
+  });
+
+  it.each([
+    ['a revoked sign-in', true, () => json({ detail: 'Refresh token revoked' }, 401)],
+    ['a deactivated member', true, () => json({ detail: 'Account deactivated' }, 403)],
+    ['an unreachable service', false, () => Promise.reject(new TypeError('Failed to fetch'))],
+  ])('with %s the session ends: %s', async (_, ends, refresh) => {
+    const ended = vi.fn();
+    onSessionExpired(ended);
+    const { sent } = service(new Set(), refresh);
+    setAccessToken('tok-1', 900);
+
+    await expect(apiClient.get('/a')).rejects.toMatchObject({
+      status: 401,
+      detail: 'Token expired',
+    });
+    await expect(apiClient.get('/b')).rejects.toBeInstanceOf(ApiError);
+
+    expect(hasAccessToken()).toBe(!ends);
+    if (ends) {
+      expect(ended).toHaveBeenCalledOnce();
+      expect(ended.mock.calls[0]?.[0]).toBeInstanceOf(ApiError);
+      // Once ended, nothing is renewed: the next call goes out without a token.
+      expect(sent.map(path)).toEqual(['/a', '/api/v1/auth/refresh', '/b']);
+    } else {
+      // The cookie was never used: the next expired call may try once more.
+      expect(ended).not.toHaveBeenCalled();
+      expect(refreshes(sent)).toHaveLength(2);
+    }
+    onSessionExpired(null);
+  });
+
+  it('renews shortly before the token expires, and never after sign-out', async () => {
+    vi.useFakeTimers();
+    let issued = 1;
+    const { sent } = fakeFetch(() =>
+      json({ access_token: `tok-${++issued}`, expires_in: issued === 2 ? 5 : 900 }),
+    );
+    setAccessToken('tok-1', 900);
+
+    // A long-lived token renews a minute before its end.
+    await vi.advanceTimersByTimeAsync(840_000 - 1);
+    expect(sent).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(refreshes(sent)).toHaveLength(1);
+
+    // A short-lived one (here 5 s) at four fifths of its life.
+    await vi.advanceTimersByTimeAsync(4_000);
+    expect(refreshes(sent)).toHaveLength(2);
+    await apiClient.get('/a');
+    expect(sent.at(-1)?.headers.Authorization).toBe('Bearer tok-3');
+
+    clearAccessToken();
+    await vi.advanceTimersByTimeAsync(3_600_000);
+    expect(refreshes(sent)).toHaveLength(2);
+  });
+
+  it.each([
+    ['refused', true, () => json({ detail: 'Refresh token revoked' }, 401)],
+    ['unanswered', false, () => Promise.reject(new TypeError('Failed to fetch'))],
+  ])(
+    'a renewal that is %s (ending the session: %s) is not tried again',
+    async (_, ends, answer) => {
+      vi.useFakeTimers();
+      const ended = vi.fn();
+      onSessionExpired(ended);
+      const { sent } = fakeFetch(answer);
+      setAccessToken('tok-1', 10);
+
+      await vi.advanceTimersByTimeAsync(3_600_000);
+
+      expect(refreshes(sent)).toHaveLength(1);
+      expect(ended).toHaveBeenCalledTimes(ends ? 1 : 0);
+      expect(hasAccessToken()).toBe(!ends);
+      onSessionExpired(null);
+    },
+  );
+
+  it('drops a refresh answered after sign-out', async () => {
+    let answerRefresh: (() => void) | undefined;
+    const ended = vi.fn();
+    onSessionExpired(ended);
+    fakeFetch((request) =>
+      path(request) === '/api/v1/auth/refresh'
+        ? new Promise((done) => (answerRefresh = () => done(json({ access_token: 'tok-2' }))))
+        : expired(),
+    );
+    setAccessToken('tok-1', 900);
+
+    const call = apiClient.get('/a').catch((e: unknown) => e);
+    await vi.waitFor(() => expect(answerRefresh).not.toBe(undefined));
+    clearAccessToken();
+    answerRefresh?.();
+
+    expect(await call).toMatchObject({ status: 401, detail: 'Token expired' });
+    expect(hasAccessToken()).toBe(false);
+    expect(ended).not.toHaveBeenCalled();
+    onSessionExpired(null);
   });
 });

@@ -54,17 +54,122 @@ export const apiBaseUrl = normalizeBaseUrl(import.meta.env.VITE_CRM_API_BASE_URL
 // Held in memory only: a token in storage would outlive the page and be readable by any
 // script on the origin. The refresh cookie brings a new one at the next start.
 let accessToken: string | null = null;
+// Counts sign-ins and sign-outs, so that a renewal answered after the user signed out (or in
+// again) is dropped instead of reviving the session it was asked for.
+let generation = 0;
+let renewalTimer: ReturnType<typeof setTimeout> | undefined;
+// The refresh cookie rotates on use and a second exchange of the same cookie is taken as theft
+// (the service then ends the sign-in), so every caller shares the one refresh under way.
+let refreshing: { generation: number; promise: Promise<string> } | null = null;
+let sessionExpired: ((reason: ApiError) => void) | null = null;
 
-export function setAccessToken(token: string): void {
+export const REFRESH_PATH = '/api/v1/auth/refresh';
+/** How long before its expiry a token is renewed, at most; short lifetimes renew at 80 %. */
+export const RENEW_AHEAD_MS = 60_000;
+
+/** The token's part of a sign-in, registration or refresh answer. */
+export interface TokenAnswer {
+  access_token: string;
+  /** Seconds the token lives. */
+  expires_in?: number;
+}
+
+function stopRenewal(): void {
+  clearTimeout(renewalTimer);
+  renewalTimer = undefined;
+}
+
+function holdToken(token: string, expiresIn: number | undefined): void {
   accessToken = token;
+  stopRenewal();
+  if (typeof expiresIn !== 'number' || !Number.isFinite(expiresIn) || expiresIn <= 0) return;
+  const lifetime = expiresIn * 1000;
+  renewalTimer = setTimeout(
+    () => void renewInBackground(),
+    lifetime - Math.min(RENEW_AHEAD_MS, lifetime * 0.2),
+  );
+}
+
+/**
+ * Starts a session's token (after sign-in or registration); it renews itself shortly before
+ * `expiresIn` seconds have passed.
+ */
+export function setAccessToken(token: string, expiresIn?: number): void {
+  generation += 1;
+  holdToken(token, expiresIn);
 }
 
 export function clearAccessToken(): void {
+  generation += 1;
   accessToken = null;
+  stopRenewal();
 }
 
 export function hasAccessToken(): boolean {
   return accessToken !== null;
+}
+
+/**
+ * Called once when the session can no longer be renewed (the service refused the refresh), with
+ * that refusal. The token is already gone by then.
+ */
+export function onSessionExpired(handler: ((reason: ApiError) => void) | null): void {
+  sessionExpired = handler;
+}
+
+/**
+ * Trades the refresh cookie for a new access token, shared by every caller while it runs.
+ * Resolves with the new token; fails with the refresh's `ApiError`.
+ */
+export function refreshAccessToken(): Promise<string> {
+  // A refresh asked for by an earlier session is not this one's to share.
+  if (refreshing?.generation === generation) return refreshing.promise;
+  const flight = { generation, promise: exchangeRefreshCookie(generation) };
+  refreshing = flight;
+  const done = () => {
+    if (refreshing === flight) refreshing = null;
+  };
+  flight.promise.then(done, done);
+  return flight.promise;
+}
+
+async function exchangeRefreshCookie(started: number): Promise<string> {
+  const answer = await send<TokenAnswer>('POST', REFRESH_PATH, undefined, null);
+  if (generation !== started) throw new ApiError(401, 'Not authenticated');
+  holdToken(answer.access_token, answer.expires_in);
+  return answer.access_token;
+}
+
+function endExpiredSession(reason: ApiError): void {
+  clearAccessToken();
+  sessionExpired?.(reason);
+}
+
+/**
+ * A failed renewal ends the session only when the service refused it: with no answer the cookie
+ * was not used, and the first request answered "Token expired" once the service is back
+ * refreshes again.
+ */
+function refusedRenewal(error: unknown): error is ApiError {
+  return error instanceof ApiError && error.status !== 0;
+}
+
+async function renewInBackground(): Promise<void> {
+  renewalTimer = undefined;
+  const started = generation;
+  try {
+    await refreshAccessToken();
+  } catch (error) {
+    if (generation === started && refusedRenewal(error)) endExpiredSession(error);
+  }
+}
+
+function isExpiredToken(error: unknown): boolean {
+  return (
+    error instanceof ApiError &&
+    error.status === 401 &&
+    detailText(error.detail).trim().toLowerCase() === 'token expired'
+  );
 }
 
 export type RequestBody = FormData | JsonValue | object | undefined | null;
@@ -90,22 +195,18 @@ async function failureDetail(response: Response): Promise<JsonValue> {
   return response.statusText;
 }
 
-/**
- * Sends one request. Resolves with the parsed JSON answer (nothing for 204); rejects with
- * `ApiError`, or with the parse error when a successful answer is not JSON.
- */
-export async function request<T = unknown>(
+async function send<T>(
   method: HttpMethod,
   path: string,
-  options: RequestOptions = {},
+  body: RequestBody,
+  token: string | null,
 ): Promise<T> {
-  const { body, skipAuth = false } = options;
   const isForm = typeof FormData !== 'undefined' && body instanceof FormData;
 
   const headers: Record<string, string> = { Accept: 'application/json' };
   // For form data the browser writes the multipart type with its boundary itself.
   if (!isForm) headers['Content-Type'] = 'application/json';
-  if (accessToken !== null && !skipAuth) headers.Authorization = `Bearer ${accessToken}`;
+  if (token !== null) headers.Authorization = `Bearer ${token}`;
 
   let payload: BodyInit | undefined;
   if (body === undefined || body === null) payload = undefined;
@@ -136,6 +237,45 @@ export async function request<T = unknown>(
   }
   if (response.status === 204) return undefined as T;
   return (await response.json()) as T;
+}
+
+/**
+ * Sends one request. Resolves with the parsed JSON answer (nothing for 204); rejects with
+ * `ApiError`, or with the parse error when a successful answer is not JSON.
+ *
+ * A request refused because its token expired is sent once more with a fresh token; when no
+ * fresh token can be had, the session ends and the request fails with its own refusal.
+ */
+export async function request<T = unknown>(
+  method: HttpMethod,
+  path: string,
+  options: RequestOptions = {},
+): Promise<T> {
+  const { body, skipAuth = false } = options;
+  const token = skipAuth ? null : accessToken;
+  const started = generation;
+  try {
+    return await send<T>(method, path, body, token);
+  } catch (error) {
+    if (token === null || !isExpiredToken(error)) throw error;
+    // Signed out, or in as someone else, while this request was under way: not ours to renew.
+    if (generation !== started) throw error;
+    let fresh: string;
+    if (accessToken !== null && accessToken !== token) {
+      // Renewed while this request was under way.
+      fresh = accessToken;
+    } else {
+      try {
+        fresh = await refreshAccessToken();
+      } catch (refreshError) {
+        if (generation === started && refusedRenewal(refreshError)) {
+          endExpiredSession(refreshError);
+        }
+        throw error;
+      }
+    }
+    return send<T>(method, path, body, fresh);
+  }
 }
 
 export const apiClient = {

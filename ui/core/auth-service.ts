@@ -1,6 +1,12 @@
 // Stateless calls to the service's authentication endpoints. The store's session actions
 // wrap them; registration is the one screen-level caller.
-import { apiClient, clearAccessToken, setAccessToken } from '@/core/api-client';
+import {
+  apiClient,
+  clearAccessToken,
+  refreshAccessToken,
+  setAccessToken,
+  type TokenAnswer,
+} from '@/core/api-client';
 import {
   sessionFromMe,
   sessionFromRegistration,
@@ -10,10 +16,6 @@ import {
   type RegistrationInput,
   type Session,
 } from '@/core/session';
-
-interface TokenResponse {
-  access_token: string;
-}
 
 /** Reads the user behind the token just set; a token whose user can't be read is dropped. */
 async function currentSession(): Promise<Session> {
@@ -26,7 +28,7 @@ async function currentSession(): Promise<Session> {
 }
 
 export async function signInWithEmail(credentials: EmailCredentials): Promise<Session> {
-  const answer = await apiClient.post<TokenResponse>(
+  const answer = await apiClient.post<TokenAnswer>(
     '/api/v1/auth/login',
     {
       email: credentials.email,
@@ -37,14 +39,14 @@ export async function signInWithEmail(credentials: EmailCredentials): Promise<Se
     { skipAuth: true },
   );
   // Set before `me` so that call already carries it.
-  setAccessToken(answer.access_token);
+  setAccessToken(answer.access_token, answer.expires_in);
   return currentSession();
 }
 
 /** Trades the refresh cookie for a new access token and the user it belongs to. */
 export async function refresh(): Promise<Session> {
-  const answer = await apiClient.post<TokenResponse>('/api/v1/auth/refresh');
-  setAccessToken(answer.access_token);
+  // The same exchange the renewal uses, so a restore never races a renewal for the cookie.
+  await refreshAccessToken();
   return currentSession();
 }
 
@@ -70,7 +72,7 @@ export async function register(input: RegistrationInput): Promise<Session> {
     },
     { skipAuth: true },
   );
-  setAccessToken(answer.access_token);
+  setAccessToken(answer.access_token, answer.expires_in);
   return sessionFromRegistration(answer);
 }
 

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
   HIGH_RISK_PERMISSIONS,
-  PERMISSION_GROUPS,
   PERMISSION_KEYS,
   permissionChecks,
   permissionLabel,
@@ -46,12 +45,9 @@ const loadedRole = (type: Role['type'], permissions: string[]): Role => ({
 });
 
 describe('catalogue', () => {
-  it('has 99 distinct keys in 19 groups, and 16 high-risk keys from it', () => {
-    expect(PERMISSION_GROUPS).toHaveLength(19);
-    expect(new Set(PERMISSION_KEYS).size).toBe(99);
-    expect(PERMISSION_KEYS[0]).toBe('dashboard.view');
-    expect(PERMISSION_KEYS.at(-1)).toBe('integrations.read_health');
-    expect(HIGH_RISK_PERMISSIONS.size).toBe(16);
+  it('lists each key once, and marks only keys of its own as high-risk', () => {
+    // Which keys exist is checked against the real service in the browser suite.
+    expect(new Set(PERMISSION_KEYS).size).toBe(PERMISSION_KEYS.length);
     for (const key of HIGH_RISK_PERMISSIONS) expect(PERMISSION_KEYS).toContain(key);
   });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { hasAccessToken } from '@/core/api-client';
+import { apiClient, hasAccessToken } from '@/core/api-client';
 import { register } from '@/core/auth-service';
-import { useAppStore } from '@/app/store';
+import { useAppStore, type AppStore } from '@/app/store';
 import { signedOutState } from '@/core/store-kit';
 import { authService, wanjiru } from '@/test/auth-fixtures';
 import { fakeFetch, json } from '@/test/fetch-fake';
@@ -184,5 +184,44 @@ describe('register', () => {
     expect(sent).toHaveLength(1);
     expect(hasAccessToken()).toBe(true);
     expect(session.user.role).toBe('Owner');
+  });
+});
+
+describe('a session that cannot be renewed', () => {
+  it.each([
+    [
+      'a revoked sign-in',
+      401,
+      'Refresh token revoked',
+      'Your session has expired. Please sign in again.',
+    ],
+    [
+      'a missing cookie',
+      401,
+      'Refresh token missing',
+      'Your session has expired. Please sign in again.',
+    ],
+    [
+      'a deactivated member',
+      403,
+      'This account is deactivated.',
+      'This account is deactivated. Contact your administrator.',
+    ],
+  ])('ends with %s and says why on the sign-in page', async (_, status, detail, message) => {
+    const signIn = authService();
+    fakeFetch((request) => {
+      if (request.url.endsWith('/auth/refresh')) return json({ detail }, status);
+      if (request.url.endsWith('/customers')) return json({ detail: 'Token expired' }, 401);
+      return signIn(request);
+    });
+    await store().loginWithEmail(credentials);
+    useAppStore.setState({
+      customers: [{ leftBy: 'wanjiru' }] as unknown as AppStore['customers'],
+    });
+
+    await expect(apiClient.get('/api/v1/customers')).rejects.toMatchObject({ status: 401 });
+
+    expect(store()).toMatchObject({ session: null, authError: message, customers: [] });
+    expect(hasAccessToken()).toBe(false);
   });
 });

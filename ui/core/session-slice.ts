@@ -1,6 +1,12 @@
 // Session state and the actions that sign in, restore, and sign out.
+import { onSessionExpired } from '@/core/api-client';
 import * as auth from '@/core/auth-service';
-import { authFailureMessage, type EmailCredentials, type Session } from '@/core/session';
+import {
+  authFailureMessage,
+  expiredSessionMessage,
+  type EmailCredentials,
+  type Session,
+} from '@/core/session';
 import { defineSlice, resetToSignedOut } from '@/core/store-kit';
 
 export interface SessionState {
@@ -33,46 +39,53 @@ export const initialSessionState = (): SessionState => ({
 export const sessionSlice = defineSlice<SessionSlice>({
   name: 'session',
   signedOut: initialSessionState,
-  create: (set, get) => ({
-    ...initialSessionState(),
-
-    loginWithEmail: async (credentials) => {
-      set({ isAuthenticating: true, authError: null });
-      try {
-        const session = await auth.signInWithEmail(credentials);
-        set({ session, isAuthenticating: false, authError: null });
-        return session;
-      } catch (error) {
-        set({ isAuthenticating: false, authError: authFailureMessage(error) });
-        throw error;
-      }
-    },
-
-    setSession: (session) => set({ session, isAuthenticating: false, authError: null }),
-
-    restoreSession: async () => {
-      // One refresh at a time: the cookie rotates on use, so a second one would race it.
-      if (get().isRestoringSession) return false;
-      set({ isRestoringSession: true });
-      const session = await auth.tryRestore();
-      if (session) {
-        set({ session, isRestoringSession: false, authError: null });
-        return true;
-      }
-      set({ isRestoringSession: false });
-      return false;
-    },
-
-    clearAuthError: () => set({ authError: null }),
-
-    logout: async () => {
-      await auth.signOut();
+  create: (set, get) => {
+    // The API client ends a session it could not renew; the sign-in page then says why.
+    onSessionExpired((reason) => {
       resetToSignedOut();
-    },
+      set({ authError: expiredSessionMessage(reason) });
+    });
+    return {
+      ...initialSessionState(),
 
-    logoutAll: async () => {
-      await auth.signOutEverywhere();
-      resetToSignedOut();
-    },
-  }),
+      loginWithEmail: async (credentials) => {
+        set({ isAuthenticating: true, authError: null });
+        try {
+          const session = await auth.signInWithEmail(credentials);
+          set({ session, isAuthenticating: false, authError: null });
+          return session;
+        } catch (error) {
+          set({ isAuthenticating: false, authError: authFailureMessage(error) });
+          throw error;
+        }
+      },
+
+      setSession: (session) => set({ session, isAuthenticating: false, authError: null }),
+
+      restoreSession: async () => {
+        // One refresh at a time: the cookie rotates on use, so a second one would race it.
+        if (get().isRestoringSession) return false;
+        set({ isRestoringSession: true });
+        const session = await auth.tryRestore();
+        if (session) {
+          set({ session, isRestoringSession: false, authError: null });
+          return true;
+        }
+        set({ isRestoringSession: false });
+        return false;
+      },
+
+      clearAuthError: () => set({ authError: null }),
+
+      logout: async () => {
+        await auth.signOut();
+        resetToSignedOut();
+      },
+
+      logoutAll: async () => {
+        await auth.signOutEverywhere();
+        resetToSignedOut();
+      },
+    };
+  },
 });

@@ -62,6 +62,8 @@ export interface MeResponse {
 /** Answer of `POST /api/v1/auth/register`. */
 export interface RegisterResponse {
   access_token: string;
+  /** Seconds the access token lives. */
+  expires_in?: number;
   user_id: string;
   first_name?: string | null;
   last_name?: string | null;
@@ -195,4 +197,13 @@ export function classifyAuthFailure(error: unknown): AuthFailureCode {
 
 export function authFailureMessage(error: unknown): string {
   return authFailureMessages[classifyAuthFailure(error)];
+}
+
+/**
+ * Why a session that could not be renewed ended: a deactivated account says so, any other
+ * refusal reads as an expiry.
+ */
+export function expiredSessionMessage(reason: unknown): string {
+  const code = classifyAuthFailure(reason);
+  return authFailureMessages[code === 'account_inactive' ? code : 'session_expired'];
 }

@@ -1,6 +1,7 @@
 #include "support/calls.hpp"
 
 #include "auth/passwords.hpp"
+#include "auth/permissions.hpp"
 #include "domains/auth/repository.hpp"
 #include "util/ids.hpp"
 
@@ -109,6 +110,12 @@ std::string encoded(const std::string& text) {
     }
   }
   return out;
+}
+
+std::vector<std::string> catalogue_keys() {
+  std::vector<std::string> keys;
+  for (const auto& p : auth::catalogue()) keys.emplace_back(p.key);
+  return keys;
 }
 
 }  // namespace corvel::testing

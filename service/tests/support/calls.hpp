@@ -34,6 +34,9 @@ std::vector<json> audit_of(const test_service& t, const std::string& token,
 std::string demo_organization_id(test_service& t);
 std::string membership_of(test_service& t, const std::string& email);
 
+// Every key of the service's permission catalogue, in its order: what an owner holds.
+std::vector<std::string> catalogue_keys();
+
 // A query string value, percent-encoded.
 std::string encoded(const std::string& text);
 
