@@ -183,11 +183,6 @@ export function isNavItemActive(item: NavItem, pathname: string): boolean {
   );
 }
 
-/** The label of the page's item; screens without an item of their own read "Dashboard". */
-export function pageTitle(pathname: string): string {
-  return NAV_ITEMS.find((item) => startsWithRoute(pathname, item.route))?.label ?? 'Dashboard';
-}
-
 export interface NavSection {
   group: NavGroup;
   items: NavItem[];

@@ -4,6 +4,7 @@ import { lazy, Suspense, type ReactNode } from 'react';
 import { Navigate, Outlet, type RouteObject } from 'react-router-dom';
 import type { PermissionKey } from '@/core/permissions';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
+import type { ScreenHandle } from '@/shell/screen-title';
 import { ViewGate } from '@/shell/view-gate';
 
 const LandingPage = lazy(() => import('@/shell/public/landing-page'));
@@ -16,60 +17,68 @@ const CustomerDetailScreen = lazy(() => import('@/features/customers/customer-de
 const AuditLogScreen = lazy(() => import('@/features/audit/audit-log-screen'));
 const AuditEventScreen = lazy(() => import('@/features/audit/audit-event-screen'));
 
-const placeholder = (title: string) => <PlaceholderScreen title={title} />;
-
 export interface WorkspaceScreen {
   /** Relative to `/app`. */
   path: string;
   /** The key a user needs to see the screen; without it the access-restricted state shows. */
   viewKey: PermissionKey;
-  screen: ReactNode;
+  /** What the top bar calls the screen. */
+  title: string;
+  /** Until its domain ships it, a screen is a placeholder under its title. */
+  screen?: ReactNode;
 }
 
-const automations = placeholder('Automations');
-
 export const workspaceScreens: WorkspaceScreen[] = [
-  { path: 'dashboard', viewKey: 'dashboard.view', screen: placeholder('Dashboard') },
-  { path: 'inbox', viewKey: 'inbox.view', screen: placeholder('Inbox') },
-  { path: 'inbox/:conversationId', viewKey: 'inbox.view', screen: placeholder('Inbox') },
-  { path: 'customers', viewKey: 'customers.view', screen: <CustomerListScreen /> },
-  { path: 'customers/:customerId', viewKey: 'customers.view', screen: <CustomerDetailScreen /> },
-  { path: 'tasks', viewKey: 'tasks.read', screen: placeholder('Tasks') },
-  { path: 'orders', viewKey: 'orders.view', screen: placeholder('Orders') },
-  { path: 'orders/:orderId', viewKey: 'orders.view', screen: placeholder('Order detail') },
-  { path: 'products', viewKey: 'products.view', screen: placeholder('Products') },
-  { path: 'products/:productId', viewKey: 'products.view', screen: placeholder('Product detail') },
-  { path: 'catalogues', viewKey: 'catalogues.view', screen: placeholder('Catalogues') },
+  { path: 'dashboard', viewKey: 'dashboard.view', title: 'Dashboard' },
+  { path: 'inbox', viewKey: 'inbox.view', title: 'Inbox' },
+  { path: 'inbox/:conversationId', viewKey: 'inbox.view', title: 'Inbox' },
   {
-    path: 'catalogues/:catalogueId',
-    viewKey: 'catalogues.view',
-    screen: placeholder('Catalogue detail'),
+    path: 'customers',
+    viewKey: 'customers.view',
+    title: 'Customers',
+    screen: <CustomerListScreen />,
   },
-  { path: 'broadcasts', viewKey: 'broadcasts.view', screen: placeholder('Broadcasts') },
+  {
+    path: 'customers/:customerId',
+    viewKey: 'customers.view',
+    title: 'Customer detail',
+    screen: <CustomerDetailScreen />,
+  },
+  { path: 'tasks', viewKey: 'tasks.read', title: 'Tasks' },
+  { path: 'orders', viewKey: 'orders.view', title: 'Orders' },
+  { path: 'orders/:orderId', viewKey: 'orders.view', title: 'Order detail' },
+  { path: 'products', viewKey: 'products.view', title: 'Products' },
+  { path: 'products/:productId', viewKey: 'products.view', title: 'Product detail' },
+  { path: 'catalogues', viewKey: 'catalogues.view', title: 'Catalogues' },
+  { path: 'catalogues/:catalogueId', viewKey: 'catalogues.view', title: 'Catalogue detail' },
+  { path: 'broadcasts', viewKey: 'broadcasts.view', title: 'Broadcasts' },
   // Before the detail route, so "new" is never read as a broadcast id.
-  { path: 'broadcasts/new', viewKey: 'broadcasts.create', screen: placeholder('New broadcast') },
-  {
-    path: 'broadcasts/:broadcastId',
-    viewKey: 'broadcasts.view',
-    screen: placeholder('Broadcast detail'),
-  },
-  { path: 'tickets', viewKey: 'tickets.view', screen: placeholder('Tickets') },
-  { path: 'tickets/:ticketId', viewKey: 'tickets.view', screen: placeholder('Ticket detail') },
-  { path: 'automations', viewKey: 'automations.read', screen: automations },
-  { path: 'automations/:automationId', viewKey: 'automations.read', screen: automations },
-  { path: 'copilot', viewKey: 'copilot.use', screen: placeholder('AI Copilot') },
-  { path: 'analytics', viewKey: 'analytics.view', screen: placeholder('Analytics') },
-  { path: 'templates', viewKey: 'templates.view', screen: placeholder('Templates') },
-  { path: 'segments', viewKey: 'segments.view', screen: placeholder('Segments') },
-  { path: 'team', viewKey: 'team.view', screen: placeholder('Team') },
-  { path: 'team/:memberId', viewKey: 'team.view', screen: placeholder('Member detail') },
-  { path: 'roles', viewKey: 'roles.view', screen: placeholder('Roles') },
-  { path: 'roles/:roleId', viewKey: 'roles.view', screen: placeholder('Role detail') },
+  { path: 'broadcasts/new', viewKey: 'broadcasts.create', title: 'New broadcast' },
+  { path: 'broadcasts/:broadcastId', viewKey: 'broadcasts.view', title: 'Broadcast detail' },
+  { path: 'tickets', viewKey: 'tickets.view', title: 'Tickets' },
+  { path: 'tickets/:ticketId', viewKey: 'tickets.view', title: 'Ticket detail' },
+  { path: 'automations', viewKey: 'automations.read', title: 'Automations' },
+  { path: 'automations/:automationId', viewKey: 'automations.read', title: 'Automations' },
+  { path: 'copilot', viewKey: 'copilot.use', title: 'AI Copilot' },
+  { path: 'analytics', viewKey: 'analytics.view', title: 'Analytics' },
+  { path: 'templates', viewKey: 'templates.view', title: 'Templates' },
+  { path: 'segments', viewKey: 'segments.view', title: 'Segments' },
+  { path: 'team', viewKey: 'team.view', title: 'Team' },
+  { path: 'team/:memberId', viewKey: 'team.view', title: 'Member detail' },
+  { path: 'roles', viewKey: 'roles.view', title: 'Roles' },
+  { path: 'roles/:roleId', viewKey: 'roles.view', title: 'Role detail' },
   // Each section then checks its own key inside the settings screen.
-  { path: 'settings/:section', viewKey: 'settings.view', screen: placeholder('Settings') },
-  { path: 'audit', viewKey: 'audit.view', screen: <AuditLogScreen /> },
-  { path: 'audit/:eventId', viewKey: 'audit.view', screen: <AuditEventScreen /> },
+  { path: 'settings/:section', viewKey: 'settings.view', title: 'Settings' },
+  { path: 'audit', viewKey: 'audit.view', title: 'Audit log', screen: <AuditLogScreen /> },
+  {
+    path: 'audit/:eventId',
+    viewKey: 'audit.view',
+    title: 'Audit event',
+    screen: <AuditEventScreen />,
+  },
 ];
+
+const notFound: ScreenHandle = { title: 'Page not found' };
 
 function RouteChunks() {
   return (
@@ -132,17 +141,18 @@ export const appRoutes: RouteObject[] = [
         ),
         children: [
           { index: true, element: <Navigate to={SIGNED_IN_HOME} replace /> },
-          ...workspaceScreens.map(({ path, viewKey, screen }) => ({
+          ...workspaceScreens.map(({ path, viewKey, title, screen }) => ({
             path,
+            handle: { title } satisfies ScreenHandle,
             // Keyed by route, so each screen judges the user's permissions when it is shown.
             element: (
               <ViewGate key={path} permission={viewKey}>
-                {screen}
+                {screen ?? <PlaceholderScreen title={title} />}
               </ViewGate>
             ),
           })),
           { path: 'settings', element: <Navigate to="/app/settings/overview" replace /> },
-          { path: '*', element: <NotFoundScreen /> },
+          { path: '*', handle: notFound, element: <NotFoundScreen /> },
         ],
       },
       { path: '*', element: <FallbackRedirect /> },

@@ -97,14 +97,14 @@ describe('workspace frame', () => {
   });
 
   it.each([
-    ['/app/roles/r-1', '/app/team', 'Dashboard'],
-    ['/app/roles', '/app/team', 'Dashboard'],
-    ['/app/audit/e-1', '/app/settings', 'Dashboard'],
-    ['/app/templates', null, 'Dashboard'],
-    ['/app/teams', null, 'Dashboard'],
-    ['/app/customers/c-9', '/app/customers', 'Customers'],
+    ['/app/roles/r-1', '/app/team', 'Role detail'],
+    ['/app/roles', '/app/team', 'Roles'],
+    ['/app/audit/e-1', '/app/settings', 'Audit event'],
+    ['/app/templates', null, 'Templates'],
+    ['/app/teams', null, 'Page not found'],
+    ['/app/customers/c-9', '/app/customers', 'Customer detail'],
     ['/app/settings/security', '/app/settings', 'Settings'],
-    ['/app/broadcasts/new', '/app/broadcasts', 'Broadcasts'],
+    ['/app/broadcasts/new', '/app/broadcasts', 'New broadcast'],
   ])('on %s marks %s and reads %s', async (path, active, title) => {
     await openWorkspace(path, allViews);
     const current = screen

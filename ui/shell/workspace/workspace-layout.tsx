@@ -2,12 +2,12 @@
 // with the notifications panel, toasts and the setup guide floating over them.
 import { TooltipProvider } from '@/components/tooltip';
 import { Suspense, useEffect, useState } from 'react';
-import { Navigate, Outlet, useLocation } from 'react-router-dom';
+import { Navigate, Outlet, useMatches } from 'react-router-dom';
 import type { Session } from '@/core/session';
 import { useAppStore } from '@/core/store';
 import { useTeamDirectoryLoader } from '@/features/team/use-team-directory-loader';
 import { SIGN_IN_PATH } from '@/shell/guards';
-import { pageTitle } from '@/shell/navigation';
+import { screenTitle } from '@/shell/screen-title';
 import { SchemeProvider } from '@/shell/theme/scheme-provider';
 import { NotificationsPanel } from '@/shell/workspace/notifications-panel';
 import { OfflineBanner } from '@/shell/workspace/offline-banner';
@@ -42,8 +42,7 @@ function useWorkspaceData() {
 }
 
 function Workspace({ session }: { session: Session }) {
-  const { pathname } = useLocation();
-  const title = pageTitle(pathname);
+  const title = screenTitle(useMatches());
   const [guideOpen, setGuideOpen] = useState(() => setupGuideDue(session.method));
 
   useWorkspaceData();
