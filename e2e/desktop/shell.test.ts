@@ -86,7 +86,7 @@ async function click(host: DesktopHost, selector: string) {
 
 const workspaceShown = `return location.hash === '#/app/dashboard'
   && !!document.querySelector('[aria-label="Authenticated CRM navigation"]')
-  && !!document.querySelector('[aria-label="User menu for Wanjiru Kamau"]');`;
+  && !!document.querySelector('[aria-label^="User menu for Wanjiru Kamau,"]');`;
 const guideShown = `return document.querySelector('[role="dialog"] h2')?.textContent
   === 'Link your WhatsApp Business number';`;
 

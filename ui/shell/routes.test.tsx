@@ -119,12 +119,12 @@ describe('signed in', () => {
   it('shows the not-found screen inside the workspace for an unknown /app route', async () => {
     signIn();
     const router = renderAt('/app/warehouse/7');
-    expect(await screen.findByRole('heading', { name: 'Page not found' })).toBeVisible();
+    expect(await screen.findByRole('heading', { name: 'Page not found', level: 2 })).toBeVisible();
     expect(
       screen.getByText('This route is not part of the current Corvel CRM workspace.'),
     ).toBeVisible();
     expect(screen.getByText('Protected')).toBeVisible();
-    expect(screen.getByRole('main', { name: 'Dashboard workspace' })).toBeVisible();
+    expect(screen.getByRole('main', { name: 'Page not found workspace' })).toBeVisible();
     expect(router.state.location.pathname).toBe('/app/warehouse/7');
   });
 
@@ -144,7 +144,9 @@ describe('signed in', () => {
     const router = renderAt('/app/orders');
 
     const user = userEvent.setup();
-    await user.click(await screen.findByRole('button', { name: 'User menu for Wanjiru Kamau' }));
+    await user.click(
+      await screen.findByRole('button', { name: 'User menu for Wanjiru Kamau, Owner' }),
+    );
     await user.click(await screen.findByRole('menuitem', { name: 'Log out' }));
 
     await landsOn(router, '/login');

@@ -38,7 +38,9 @@ describe('Audit log', () => {
     fakeFetch(auditEndpoint());
     renderAt('/app/audit');
 
-    expect(await screen.findByRole('heading', { name: 'Audit log' })).toBeVisible();
+    // The screen's own heading; the top bar names the screen too.
+    const main = await screen.findByRole('main', { name: 'Audit log workspace' });
+    expect(await within(main).findByRole('heading', { name: 'Audit log' })).toBeVisible();
     expect(
       screen.getByText(
         'Read-only record of significant actions. Events are immutable and append-only.',

@@ -26,7 +26,7 @@ import {
   ticketsOf,
 } from '@/features/customers/held-records';
 import { fullName } from '@/features/customers/mappers';
-import { tagTint } from '@/features/customers/tag-chip';
+import { tagInk, tagTint } from '@/features/customers/tag-chip';
 import type { Customer } from '@/features/customers/types';
 
 function Stat({ label, children }: { label: string; children: ReactNode }) {
@@ -305,6 +305,7 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
                           style={pressed ? tagTint(tag.color) : undefined}
                           className={cn(
                             'focus-ring rounded-full border px-2.5 py-1 text-xs font-medium transition-colors',
+                            pressed && tagInk,
                             !pressed &&
                               'border-dashed border-line-strong text-fg-secondary hover:bg-soft',
                           )}
@@ -320,7 +321,10 @@ function CustomerDetail({ customer, listAddress }: { customer: Customer; listAdd
                       <span
                         key={tag.id}
                         style={tagTint(tag.color)}
-                        className="rounded-full border px-2.5 py-1 text-xs font-medium"
+                        className={cn(
+                          'rounded-full border px-2.5 py-1 text-xs font-medium',
+                          tagInk,
+                        )}
                       >
                         {tag.label}
                       </span>
