@@ -37,7 +37,7 @@ async function click(host: DesktopHost, selector: string) {
 
 const workspaceShown = `return location.hash === '#/app/dashboard'
   && !!document.querySelector('[aria-label="Authenticated CRM navigation"]')
-  && !!document.querySelector('[aria-label="User menu for ${demo.ownerName}"]');`;
+  && !!document.querySelector('[aria-label^="User menu for ${demo.ownerName},"]');`;
 const guideShown = `return document.querySelector('[role="dialog"] h2')?.textContent
   === 'Link your WhatsApp Business number';`;
 

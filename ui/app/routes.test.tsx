@@ -144,7 +144,9 @@ describe('signed in', () => {
     const router = renderAt('/app/orders');
 
     const user = userEvent.setup();
-    await user.click(await screen.findByRole('button', { name: 'User menu for Wanjiru Kamau' }));
+    await user.click(
+      await screen.findByRole('button', { name: 'User menu for Wanjiru Kamau, Owner' }),
+    );
     await user.click(await screen.findByRole('menuitem', { name: 'Log out' }));
 
     await landsOn(router, '/login');

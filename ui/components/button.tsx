@@ -12,7 +12,7 @@ export const buttonVariants = cva(
   {
     variants: {
       variant: {
-        primary: 'bg-accent text-accent-contrast shadow-sm hover:bg-accent-strong',
+        primary: 'bg-accent-strong text-accent-contrast shadow-sm hover:brightness-90',
         secondary: 'border border-line bg-raised text-fg-primary shadow-sm hover:bg-soft',
         ghost: 'text-fg hover:bg-soft hover:text-fg-primary',
         danger: 'bg-status-error text-white shadow-sm hover:bg-status-error/90',

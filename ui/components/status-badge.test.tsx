@@ -18,7 +18,7 @@ describe('status badge', () => {
     render(<StatusBadge status="in_progress" />);
     const badge = screen.getByText('In progress').parentElement;
     expect(badge).toHaveAttribute('data-tone', 'info');
-    expect(badge?.className).toContain('text-status-info');
+    expect(badge?.className).toContain('from_var(--status-info)');
   });
 
   it('reads an unknown key as its words in the neutral tone', () => {

@@ -42,17 +42,23 @@ export function statusLabel(status: string): string {
   return capitalise(status.replace(/_/g, ' '));
 }
 
-// Each tone is its status colour as text on a 12 % tint of the same colour.
+// Each tone is its status colour as text on a 12 % tint of the same colour. The text keeps the
+// colour's hue and chroma; its lightness is held just far enough from the surface to read at
+// 4.5:1 (capped in light, floored in dark), per tone, as little as that takes.
 const badge = cva(
   'inline-flex max-w-full items-center gap-1.5 whitespace-nowrap rounded-full font-medium leading-none',
   {
     variants: {
       tone: {
-        success: 'bg-status-success/[.12] text-status-success',
-        info: 'bg-status-info/[.12] text-status-info',
-        warning: 'bg-status-warning/[.12] text-status-warning',
-        error: 'bg-status-error/[.12] text-status-error',
-        neutral: 'bg-status-neutral/[.12] text-status-neutral',
+        success:
+          'bg-status-success/[.12] text-[color:lch(from_var(--status-success)_min(l,43)_c_h)] dark:text-[color:lch(from_var(--status-success)_max(l,62)_c_h)]',
+        info: 'bg-status-info/[.12] text-[color:lch(from_var(--status-info)_min(l,42)_c_h)] dark:text-[color:lch(from_var(--status-info)_max(l,61)_c_h)]',
+        warning:
+          'bg-status-warning/[.12] text-[color:lch(from_var(--status-warning)_min(l,44)_c_h)] dark:text-[color:lch(from_var(--status-warning)_max(l,63)_c_h)]',
+        error:
+          'bg-status-error/[.12] text-status-error dark:text-[color:lch(from_var(--status-error)_max(l,60)_c_h)]',
+        neutral:
+          'bg-status-neutral/[.12] text-[color:lch(from_var(--status-neutral)_min(l,43)_c_h)] dark:text-[color:lch(from_var(--status-neutral)_max(l,61)_c_h)]',
       },
       size: {
         md: 'px-2.5 py-1 text-xs',

@@ -70,7 +70,7 @@ export function Stepper(props: StepperProps) {
                 <span
                   className={cn(
                     'grid size-6 shrink-0 place-items-center rounded-full border text-xs font-semibold',
-                    done && 'border-accent bg-accent text-accent-contrast',
+                    done && 'border-accent-strong bg-accent-strong text-accent-contrast',
                     active && 'border-accent text-accent',
                     !done && !active && 'border-sidebar-border',
                   )}

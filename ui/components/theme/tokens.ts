@@ -53,8 +53,8 @@ export const lightTokens: TokenSet = {
   '--color-heading': '#121b18',
   '--color-text': '#25322e',
   '--color-text-primary': '#121b18',
-  '--color-text-secondary': '#66756f',
-  '--color-muted': '#66756f',
+  '--color-text-secondary': '#64726c',
+  '--color-muted': '#64726c',
   '--color-border': '#dce7e2',
   '--color-border-strong': '#c7d6cf',
   '--color-danger': '#b42318',
@@ -68,7 +68,7 @@ export const lightTokens: TokenSet = {
 
 export const darkTokens: TokenSet = {
   ...shared,
-  '--color-accent-soft': '#0d3323',
+  '--color-accent-soft': '#0c2f20',
   '--color-main': '#111918',
   '--color-soft': '#161f1d',
   '--color-app-canvas': '#0e1714',
@@ -78,7 +78,7 @@ export const darkTokens: TokenSet = {
   '--color-text': '#b8cec6',
   '--color-text-primary': '#ecf7f2',
   '--color-text-secondary': '#7a9990',
-  '--color-muted': '#6b8880',
+  '--color-muted': '#729087',
   '--color-border': '#1f2e2a',
   '--color-border-strong': '#293d38',
   '--color-danger': '#f87171',

@@ -14,10 +14,11 @@ import {
 import { FormActions, FormField } from '@/components/form';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input, Select, Textarea } from '@/components/input';
+import { cn } from '@/components/lib/cn';
 import type { AgentOption } from '@/features/team/public';
 import { customerValidationError } from '@/features/customers/mappers';
 import { saveFailureMessage } from '@/features/customers/slice';
-import { tagTint } from '@/features/customers/tag-chip';
+import { tagInk, tagTint } from '@/features/customers/tag-chip';
 import {
   CUSTOMER_STATUSES,
   type Customer,
@@ -245,7 +246,10 @@ function CustomerFormContent({
                   <label
                     key={tag.id}
                     style={tagTint(tag.color)}
-                    className="inline-flex cursor-pointer items-center gap-1.5 rounded-full border px-2.5 py-1 text-xs font-medium has-[:focus-visible]:ring-2 has-[:focus-visible]:ring-focus"
+                    className={cn(
+                      'inline-flex cursor-pointer items-center gap-1.5 rounded-full border px-2.5 py-1 text-xs font-medium has-[:focus-visible]:ring-2 has-[:focus-visible]:ring-focus',
+                      tagInk,
+                    )}
                   >
                     <input
                       type="checkbox"

@@ -6,7 +6,7 @@ import { PageSection } from '@/components/page';
 import { useCustomersStore } from '@/features/customers/slice';
 import { usePermissions } from '@/core/use-permissions';
 import { EmptyLine } from '@/features/customers/empty-line';
-import { tagTint } from '@/features/customers/tag-chip';
+import { tagInk, tagTint } from '@/features/customers/tag-chip';
 import type { Customer } from '@/features/customers/types';
 
 export function CustomerProfileCard({ customer }: { customer: Customer }) {
@@ -42,6 +42,7 @@ export function CustomerProfileCard({ customer }: { customer: Customer }) {
                     style={pressed ? tagTint(tag.color) : undefined}
                     className={cn(
                       'focus-ring rounded-full border px-2.5 py-1 text-xs font-medium transition-colors',
+                      pressed && tagInk,
                       !pressed &&
                         'border-dashed border-line-strong text-fg-secondary hover:bg-soft',
                     )}
@@ -57,7 +58,7 @@ export function CustomerProfileCard({ customer }: { customer: Customer }) {
                 <span
                   key={tag.id}
                   style={tagTint(tag.color)}
-                  className="rounded-full border px-2.5 py-1 text-xs font-medium"
+                  className={cn('rounded-full border px-2.5 py-1 text-xs font-medium', tagInk)}
                 >
                   {tag.label}
                 </span>

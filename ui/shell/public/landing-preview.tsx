@@ -111,7 +111,9 @@ export function LandingPreview({ className }: { className?: string }) {
               <span
                 className={cn(
                   'grid size-9 shrink-0 place-items-center rounded-full text-sm font-semibold transition-colors duration-base',
-                  highlighted ? 'bg-accent text-accent-contrast' : 'bg-soft text-fg-secondary',
+                  highlighted
+                    ? 'bg-accent-strong text-accent-contrast'
+                    : 'bg-soft text-fg-secondary',
                 )}
               >
                 {row.initial}

@@ -98,10 +98,10 @@ describe('registration wizard', () => {
     expect(screen.getByLabelText('Last name')).toHaveAccessibleDescription(
       'Last name is required.',
     );
-    await user.click(screen.getByRole('button', { name: 'Go to previous step' }));
+    await user.click(screen.getByRole('button', { name: 'Back to the previous step' }));
     expect(await screen.findByRole('heading', { name: 'Your workspace' })).toBeVisible();
     expect(screen.getByLabelText('Organization name')).toHaveValue('Acme');
-    expect(screen.queryByRole('button', { name: 'Go to previous step' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Back to the previous step' })).toBeNull();
     await user.click(next());
     expect(await screen.findByRole('heading', { name: 'Your account' })).toBeVisible();
     expect(screen.getByLabelText('Last name')).not.toHaveAccessibleDescription();
@@ -152,7 +152,7 @@ describe('registration wizard', () => {
     await user.click(next());
 
     expect(await screen.findByRole('button', { name: 'Creating workspace…' })).toBeDisabled();
-    expect(screen.getByRole('button', { name: 'Go to previous step' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Back to the previous step' })).toBeDisabled();
     expect(screen.getByRole('button', { name: 'Sign in' })).toBeDisabled();
   });
 

@@ -182,7 +182,7 @@ export default function RegisterPage() {
               <div role="status" className="flex flex-col items-center gap-3 py-10 text-center">
                 <span className="relative">
                   <BrandMark size={56} />
-                  <span className="absolute -bottom-1 -right-1 grid size-6 place-items-center rounded-full bg-accent text-accent-contrast ring-2 ring-main">
+                  <span className="absolute -bottom-1 -right-1 grid size-6 place-items-center rounded-full bg-accent-strong text-accent-contrast ring-2 ring-main">
                     <Check aria-hidden className="size-3.5" strokeWidth={3} />
                   </span>
                 </span>
@@ -219,7 +219,7 @@ export default function RegisterPage() {
 
                   <div className="flex items-center gap-3">
                     {step > 0 ? (
-                      <Button aria-label="Go to previous step" onClick={back}>
+                      <Button aria-label="Back to the previous step" onClick={back}>
                         <ArrowLeft aria-hidden />
                         Back
                       </Button>

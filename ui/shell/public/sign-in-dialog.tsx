@@ -22,8 +22,8 @@ export const EMAIL_FOCUS_DELAY_MS = 80;
 
 const bubbles = [
   { label: 'N', className: 'left-[6%] top-[8%] size-14 bg-sidebar-elevated text-sidebar-text' },
-  { label: 'WA', className: 'left-[44%] top-0 size-16 bg-accent text-accent-contrast' },
-  { label: 'CC', className: 'left-[22%] top-[42%] size-20 bg-highlight text-white text-lg' },
+  { label: 'WA', className: 'left-[44%] top-0 size-16 bg-accent text-sidebar' },
+  { label: 'CC', className: 'left-[22%] top-[42%] size-20 bg-highlight text-sidebar text-lg' },
   { label: 'AI', className: 'left-[62%] top-[40%] size-14 bg-accent-strong text-accent-contrast' },
   { label: 'CX', className: 'left-[4%] top-[74%] size-12 bg-sidebar-elevated text-sidebar-text' },
   {

@@ -21,7 +21,7 @@ import { SIGN_IN_PATH } from '@/shell/guards';
 import { isColorScheme, type ColorScheme } from '@/components/theme/scheme';
 import { useColorScheme } from '@/components/theme/scheme-provider';
 
-/** The palette's placeholder, also read out as part of the search button's name. */
+/** The palette's placeholder, and the search button's name: it begins with the word shown. */
 export const SEARCH_PLACEHOLDER = 'Search customers, conversations, orders, products...';
 
 const schemes: { value: ColorScheme; label: string; icon: typeof Sun }[] = [
@@ -131,17 +131,21 @@ function UserMenu({ session }: { session: Session }) {
       <DropdownMenuTrigger asChild>
         <button
           type="button"
-          aria-label={`User menu for ${user.name}`}
+          // The name and role shown are read out too, so a spoken label finds the button.
+          aria-label={`User menu for ${user.name}, ${user.role}`}
           className="focus-ring flex h-10 min-w-0 items-center gap-2.5 rounded-md py-1 pl-1 pr-2.5 text-left transition-colors duration-fast hover:bg-soft data-[state=open]:bg-soft"
         >
+          {/* The initials are drawn, not written: a picture of the person, not words of the
+              button's label, which a spoken command would otherwise have to include. */}
           <span
             aria-hidden
-            className="grid size-8 shrink-0 place-items-center rounded-full bg-accent text-xs font-semibold text-accent-contrast"
+            data-initials={user.avatarInitials || undefined}
+            className="grid size-8 shrink-0 place-items-center rounded-full bg-accent-strong text-xs font-semibold text-accent-contrast before:content-[attr(data-initials)]"
           >
-            {user.avatarInitials || <User className="size-4" />}
+            {user.avatarInitials ? null : <User className="size-4" />}
           </span>
           <span className="hidden min-w-0 flex-col leading-tight lg:flex">
-            <span className="truncate text-sm font-medium text-fg-primary">{user.name}</span>
+            <span className="truncate text-sm font-medium text-fg-primary">{user.name}</span>{' '}
             <span className="truncate text-xs text-fg-secondary">{user.role}</span>
           </span>
         </button>
@@ -194,25 +198,31 @@ export function TopBar({ session, title }: { session: Session; title: string }) 
         <h1 className="truncate text-lg font-semibold tracking-[-0.01em] text-heading">{title}</h1>
       </div>
 
-      <TooltipRoot>
-        <TooltipTrigger asChild>
-          <button
-            type="button"
-            aria-label={`Global search. ${SEARCH_PLACEHOLDER}`}
-            aria-keyshortcuts="Control+K"
-            onClick={openSearch}
-            className="focus-ring flex h-9 w-9 shrink-0 items-center justify-center gap-2 rounded-md border border-line bg-subtle text-sm text-muted transition-colors duration-fast hover:border-line-strong hover:text-fg-secondary xl:w-64 xl:justify-start xl:px-3"
-          >
-            <Search aria-hidden className="size-4 shrink-0" />
-            {/* Narrow windows keep the magnifier only; the tooltip still names the keys. */}
-            <span className="hidden flex-1 text-left xl:inline">Search</span>
-            <Kbd aria-hidden className="hidden xl:inline-flex">
-              Ctrl+K
-            </Kbd>
-          </button>
-        </TooltipTrigger>
-        <TooltipContent side="bottom">Search (Ctrl+K)</TooltipContent>
-      </TooltipRoot>
+      {/* The key cap sits beside the button, not in it: the button's name is the word it shows. */}
+      <div className="relative shrink-0">
+        <TooltipRoot>
+          <TooltipTrigger asChild>
+            <button
+              type="button"
+              aria-label={SEARCH_PLACEHOLDER}
+              aria-keyshortcuts="Control+K"
+              onClick={openSearch}
+              className="focus-ring flex h-9 w-9 shrink-0 items-center justify-center gap-2 rounded-md border border-line bg-subtle text-sm text-muted transition-colors duration-fast hover:border-line-strong hover:text-fg-secondary xl:w-64 xl:justify-start xl:px-3"
+            >
+              <Search aria-hidden className="size-4 shrink-0" />
+              {/* Narrow windows keep the magnifier only; the tooltip still names the keys. */}
+              <span className="hidden flex-1 text-left xl:inline">Search</span>
+            </button>
+          </TooltipTrigger>
+          <TooltipContent side="bottom">Search (Ctrl+K)</TooltipContent>
+        </TooltipRoot>
+        <Kbd
+          aria-hidden
+          className="pointer-events-none absolute right-3 top-1/2 hidden -translate-y-1/2 xl:inline-flex"
+        >
+          Ctrl+K
+        </Kbd>
+      </div>
 
       <div className="flex items-center gap-1">
         <ThemeMenu />

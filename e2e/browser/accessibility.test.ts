@@ -1,0 +1,257 @@
+// Every built screen through axe-core in real Chromium, in the light and the dark appearance,
+// against the real local service: no serious or critical violation anywhere. A failure lists
+// each screen's violations with the elements and, for contrast, the colours measured.
+import AxeBuilder from '@axe-core/playwright';
+import type { Page } from '@playwright/test';
+import { demo } from '../support/demo';
+import { expect, test } from './fixtures';
+import { signIn } from './sign-in';
+
+type Scheme = 'light' | 'dark';
+
+interface Screen {
+  name: string;
+  /** Brings the screen up from wherever the previous one left the page, and waits for it. */
+  show: (page: Page, scheme: Scheme) => Promise<void>;
+}
+
+/** A few named screens look alike; the first row of a list is the one opened. */
+const firstCustomerRow = (page: Page) =>
+  page.getByRole('table', { name: 'Customers' }).locator('tbody tr').first();
+
+const main = (page: Page, title: string) => page.getByRole('main', { name: `${title} workspace` });
+
+async function workspaceScreen(page: Page, path: string, title: string) {
+  await page.goto(`/#/app/${path}`);
+  await expect(main(page, title)).toBeVisible();
+  await expect(page.getByRole('banner').getByRole('heading', { name: title })).toBeVisible();
+}
+
+async function closeLayer(page: Page) {
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('dialog').or(page.getByRole('menu'))).toHaveCount(0);
+}
+
+/** Signed out, in the order a newcomer meets them; ends in the new workspace. */
+const publicScreens: Screen[] = [
+  {
+    name: 'landing page',
+    show: async (page) => {
+      await page.goto('/#/');
+      await expect(page.getByRole('heading', { name: 'Corvel CRM', level: 1 })).toBeVisible();
+    },
+  },
+  {
+    name: 'sign-in dialog',
+    show: async (page) => {
+      await page.goto('/#/login');
+      await expect(page.getByRole('dialog', { name: 'Sign in to your workspace' })).toBeVisible();
+      await page.getByRole('button', { name: 'Sign in to a specific workspace' }).click();
+      await expect(page.getByLabel('Workspace URL')).toBeVisible();
+    },
+  },
+  {
+    name: 'sign-in dialog with a refused password',
+    show: async (page) => {
+      await page.getByLabel('Workspace URL').fill(demo.slug);
+      await page.getByLabel('Work email').fill(demo.owner);
+      await page.getByLabel('Password').fill('not-the-password');
+      await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+      await expect(page.getByRole('alert')).toContainText("didn't match");
+    },
+  },
+  {
+    name: 'registration: organization',
+    show: async (page, scheme) => {
+      await page.goto('/#/register');
+      await page.getByLabel('Organization name').fill(`Tausi Crafts ${scheme}`);
+      await expect(page.getByLabel('Workspace URL')).toHaveValue(`tausi-crafts-${scheme}`);
+    },
+  },
+  {
+    name: 'registration: you',
+    show: async (page) => {
+      await page.keyboard.press('Enter');
+      await expect(page.getByLabel('First name')).toBeFocused();
+      await page.getByLabel('First name').fill('Neema');
+      await page.getByLabel('Last name').fill('Achieng');
+    },
+  },
+  {
+    name: 'registration: password',
+    show: async (page, scheme) => {
+      await page.getByLabel('Work email').fill(`neema.${scheme}@tausicrafts.co.ke`);
+      await page.getByRole('button', { name: 'Continue' }).click();
+      await expect(page.getByLabel('Password')).toBeVisible();
+      await page.getByLabel('Password').fill('tausi-2026-secure');
+    },
+  },
+  {
+    name: 'registration: ready',
+    show: async (page) => {
+      await page.keyboard.press('Enter');
+      await expect(page.getByRole('heading', { name: 'Ready' })).toBeVisible();
+    },
+  },
+  {
+    name: 'setup guide',
+    show: async (page) => {
+      await page.getByRole('button', { name: 'Launch workspace' }).click();
+      await expect(
+        page.getByRole('dialog', { name: 'Link your WhatsApp Business number' }),
+      ).toBeVisible();
+    },
+  },
+];
+
+/** Signed in as the demo owner. */
+const workspaceScreens: Screen[] = [
+  { name: 'dashboard', show: (page) => workspaceScreen(page, 'dashboard', 'Dashboard') },
+  { name: 'placeholder', show: (page) => workspaceScreen(page, 'templates', 'Templates') },
+  {
+    name: 'customers list',
+    show: async (page) => {
+      await workspaceScreen(page, 'customers', 'Customers');
+      await expect(page.getByText(/^\d+ customers?$/)).toBeVisible();
+      await expect(firstCustomerRow(page)).toBeVisible();
+    },
+  },
+  {
+    name: 'customer form dialog',
+    show: async (page) => {
+      await page.getByRole('button', { name: 'Create customer' }).first().click();
+      await expect(page.getByRole('dialog', { name: 'Create customer' })).toBeVisible();
+    },
+  },
+  {
+    name: 'customer form dialog refusing an empty save',
+    show: async (page) => {
+      const form = page.getByRole('dialog', { name: 'Create customer' });
+      await form.getByRole('button', { name: 'Save customer' }).click();
+      await expect(form.getByRole('alert').first()).toBeVisible();
+    },
+  },
+  {
+    name: 'customer detail',
+    show: async (page) => {
+      await closeLayer(page);
+      // The name cell's button opens the profile.
+      await firstCustomerRow(page).locator('td:nth-child(2) button').click();
+      await expect(main(page, 'Customer detail')).toBeVisible();
+      await expect(page.getByRole('button', { name: 'Edit customer' })).toBeVisible();
+      await expect(page.getByRole('textbox', { name: 'Add a customer note' })).toBeVisible();
+    },
+  },
+  {
+    name: 'archive confirmation',
+    show: async (page) => {
+      await page.getByRole('button', { name: 'Archive customer' }).click();
+      await expect(page.getByRole('dialog', { name: /^Archive / })).toBeVisible();
+    },
+  },
+  {
+    name: 'audit log',
+    show: async (page) => {
+      await closeLayer(page);
+      await workspaceScreen(page, 'audit', 'Audit log');
+      await expect(
+        page.getByRole('table', { name: 'Audit events' }).locator('tbody tr'),
+      ).toHaveCount(20);
+    },
+  },
+  {
+    name: 'audit event',
+    show: async (page) => {
+      await page
+        .getByRole('button', { name: /^Open audit event / })
+        .first()
+        .click();
+      await expect(main(page, 'Audit event')).toBeVisible();
+      await expect(page.getByText('Audit events cannot be edited or deleted')).toBeVisible();
+    },
+  },
+  {
+    name: 'page not found',
+    show: async (page) => {
+      await workspaceScreen(page, 'nothing-here', 'Page not found');
+      await expect(page.getByRole('link', { name: 'Go to the dashboard' })).toBeVisible();
+    },
+  },
+  {
+    name: 'notifications panel',
+    show: async (page) => {
+      await page.getByRole('button', { name: /^Notifications/ }).click();
+      await expect(page.getByRole('dialog', { name: 'Notifications' })).toBeVisible();
+    },
+  },
+  {
+    name: 'user menu',
+    show: async (page) => {
+      await closeLayer(page);
+      await page.getByRole('button', { name: /^User menu for / }).click();
+      await expect(page.getByRole('menuitem', { name: 'Log out' })).toBeVisible();
+    },
+  },
+  {
+    name: 'theme menu',
+    show: async (page) => {
+      await closeLayer(page);
+      await page.getByRole('button', { name: /^Theme: / }).click();
+      await expect(page.getByRole('menuitemradio', { name: 'Dark' })).toBeVisible();
+    },
+  },
+];
+
+/** The serious and critical violations on the page now, one line per element. */
+async function violations(page: Page): Promise<string[]> {
+  const results = await new AxeBuilder({ page })
+    // Off by default while axe calls it experimental; speech users depend on it.
+    .options({ rules: { 'label-content-name-mismatch': { enabled: true } } })
+    .analyze();
+  return results.violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .flatMap((violation) =>
+      violation.nodes.map((node) => {
+        const detail = [...node.any, ...node.all, ...node.none]
+          .map((check) => check.message)
+          .join(' ');
+        return `${violation.id} (${violation.impact}) at ${node.target.join(' ')}: ${detail}`;
+      }),
+    );
+}
+
+async function auditScreens(page: Page, scheme: Scheme, screens: Screen[]) {
+  const found: Record<string, string[]> = {};
+  for (const screen of screens) {
+    await test.step(screen.name, async () => {
+      await screen.show(page, scheme);
+      const lines = await violations(page);
+      if (lines.length > 0) found[screen.name] = lines;
+    });
+  }
+  expect(found, `violations in ${scheme}`).toEqual({});
+}
+
+for (const scheme of ['light', 'dark'] as const) {
+  test.describe(`in ${scheme}`, () => {
+    test.beforeEach(async ({ page }) => {
+      await page.addInitScript((value) => {
+        window.localStorage.setItem('corvel-crm-color-scheme', value);
+        // Layers that fade in would otherwise be measured halfway.
+        document.documentElement.setAttribute('data-reduce-motion', 'true');
+      }, scheme);
+    });
+
+    test('the public pages and a first sign-in pass axe', async ({ page }) => {
+      test.setTimeout(180_000);
+      await auditScreens(page, scheme, publicScreens);
+    });
+
+    test('the workspace screens pass axe', async ({ page }) => {
+      test.setTimeout(240_000);
+      await signIn(page);
+      await expect(page.locator('[data-theme]').first()).toHaveAttribute('data-theme', scheme);
+      await auditScreens(page, scheme, workspaceScreens);
+    });
+  });
+}
