@@ -160,7 +160,7 @@ describe('workspace frame', () => {
   it('opens settings from the user menu', async () => {
     const user = userEvent.setup();
     const router = await openWorkspace('/app/dashboard', allViews);
-    await user.click(screen.getByRole('button', { name: 'User menu for Wanjiru Kamau' }));
+    await user.click(screen.getByRole('button', { name: 'User menu for Wanjiru Kamau, Owner' }));
     const menu = await screen.findByRole('menu');
     expect(within(menu).getByText('Savanna Home & Living')).toBeVisible();
     await user.click(within(menu).getByRole('menuitem', { name: 'Settings' }));
@@ -210,7 +210,7 @@ describe('global keys', () => {
   it('opens the search from the top bar button', async () => {
     await openWorkspace('/app/dashboard');
     const button = screen.getByRole('button', {
-      name: 'Global search. Search customers, conversations, orders, products...',
+      name: 'Search customers, conversations, orders, products...',
     });
     await userEvent.click(button);
     expect(useAppStore.getState().isSearchOpen).toBe(true);
