@@ -15,7 +15,7 @@ interface Screen {
   show: (page: Page, scheme: Scheme) => Promise<void>;
 }
 
-/** A few named screens look alike; the first row of a list is the one opened. */
+/** The customer opened for the detail screens: whoever the list shows first. */
 const firstCustomerRow = (page: Page) =>
   page.getByRole('table', { name: 'Customers' }).locator('tbody tr').first();
 
@@ -104,7 +104,7 @@ const publicScreens: Screen[] = [
   },
 ];
 
-/** Signed in as the demo owner. */
+/** Signed in as the demo owner, then as a viewer for what a viewer may not see. */
 const workspaceScreens: Screen[] = [
   { name: 'dashboard', show: (page) => workspaceScreen(page, 'dashboard', 'Dashboard') },
   { name: 'placeholder', show: (page) => workspaceScreen(page, 'templates', 'Templates') },
@@ -198,6 +198,18 @@ const workspaceScreens: Screen[] = [
       await closeLayer(page);
       await page.getByRole('button', { name: /^Theme: / }).click();
       await expect(page.getByRole('menuitemradio', { name: 'Dark' })).toBeVisible();
+    },
+  },
+  {
+    name: 'access restricted',
+    show: async (page) => {
+      await closeLayer(page);
+      await page.getByRole('button', { name: /^User menu for / }).click();
+      await page.getByRole('menuitem', { name: 'Log out' }).click();
+      await expect(page).toHaveURL(/#\/login$/);
+      await signIn(page, demo.viewer);
+      await page.goto('/#/app/audit');
+      await expect(page.getByRole('heading', { name: 'Access restricted' })).toBeVisible();
     },
   },
 ];

@@ -48,3 +48,76 @@ describe('brand tokens', () => {
     expect(declaredIn(':root')).toMatchObject(normalised(statusTokens));
   });
 });
+
+/** WCAG contrast of two opaque hex colours. */
+function contrast(a: string, b: string): number {
+  const luminance = (hex: string) => {
+    const [r, g, b] = [1, 3, 5].map((i) => {
+      const c = parseInt(hex.slice(i, i + 2), 16) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    }) as [number, number, number];
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x) as [number, number];
+  return (high + 0.05) / (low + 0.05);
+}
+
+describe('text on its surfaces', () => {
+  const surfaces = [
+    '--color-main',
+    '--color-soft',
+    '--color-app-canvas',
+    '--color-surface-raised',
+    '--color-surface-subtle',
+  ] as const;
+  const texts = [
+    '--color-heading',
+    '--color-text',
+    '--color-text-primary',
+    '--color-text-secondary',
+    '--color-muted',
+  ] as const;
+  // Pairings the screens use beyond text on a plain surface. Muted text meets the accent tint
+  // only as a selected row's or an unread item's half-strength wash.
+  const onAccentTint: [string, string][] = [
+    ['--color-text-primary', '--color-accent-soft'],
+    ['--color-text-secondary', '--color-accent-soft'],
+  ];
+  const pairs: Record<'light' | 'dark', [string, string][]> = {
+    light: [
+      ...onAccentTint,
+      ['--color-accent-contrast', '--color-accent-strong'],
+      ['--color-accent-strong', '--color-accent-soft'],
+      ['--color-danger', '--color-main'],
+      ['--color-danger', '--color-danger-soft'],
+      ['--color-sidebar', '--color-accent'],
+      ['--color-sidebar', '--color-highlight'],
+      ['--color-sidebar-text', '--color-sidebar-elevated'],
+      ['--color-sidebar-muted', '--color-sidebar'],
+    ],
+    dark: [
+      ...onAccentTint,
+      ['--color-accent-contrast', '--color-accent-strong'],
+      ['--color-accent', '--color-accent-soft'],
+      ['--color-accent', '--color-main'],
+      ['--color-danger', '--color-surface-raised'],
+      ['--color-danger', '--color-danger-soft'],
+    ],
+  };
+
+  it.each(['light', 'dark'] as const)('reads at 4.5:1 or more in %s', (appearance) => {
+    const tokens = tokensFor(appearance) as Record<string, string>;
+    const all = [
+      ...texts.flatMap((text) => surfaces.map((surface) => [text, surface] as [string, string])),
+      ...pairs[appearance],
+    ];
+    const faint = all
+      .map(([text, surface]) => ({
+        pair: `${text} on ${surface}`,
+        ratio: contrast(tokens[text] ?? '', tokens[surface] ?? ''),
+      }))
+      .filter(({ ratio }) => !(ratio >= 4.5))
+      .map(({ pair, ratio }) => `${pair}: ${ratio.toFixed(2)}`);
+    expect(faint).toEqual([]);
+  });
+});
