@@ -29,7 +29,8 @@ async function openCustomers(page: Page) {
 }
 
 async function openAuditLog(page: Page) {
-  await nav(page).getByRole('link', { name: 'Audit log', exact: true }).click();
+  // Not in the sidebar; a change of address within the page, as a link would make.
+  await page.evaluate(() => (location.hash = '#/app/audit'));
   await expect(
     page.getByRole('table', { name: 'Audit events' }).locator('tbody tr'),
   ).not.toHaveCount(0);
@@ -62,6 +63,8 @@ test('a sign-in ended on another device lands on sign-in with the reason', async
   await openCustomers(page);
 
   await signOutEverywhere(service.baseURL, await issueToken(service.baseURL));
+  const renewedBefore = refreshes.splice(0);
+  expect(renewedBefore.every((status) => status === 200)).toBe(true);
 
   // The next renewal is refused: the window signs out and says why.
   await expect(page).toHaveURL(/#\/login$/);
@@ -76,4 +79,32 @@ test('a sign-in ended on another device lands on sign-in with the reason', async
   expect(refreshes).toEqual([401]);
   await signIn(page);
   await openCustomers(page);
+});
+
+test('a window whose timers slept renews at the first refused call and repeats it', async ({
+  page,
+  service,
+}) => {
+  // The page's timers run on a clock the test can stop, as a closed laptop lid stops them.
+  await page.clock.install();
+  await signIn(page);
+  const answers: string[] = [];
+  page.on('response', (response: Response) => {
+    const path = new URL(response.url()).pathname;
+    if (path.startsWith('/api/v1/')) answers.push(`${response.status()} ${path}`);
+  });
+  await page.clock.pauseAt(Date.now() + 1_000);
+
+  await untilExpired(service.baseURL, await issueToken(service.baseURL));
+  await openCustomers(page);
+
+  // From the first refusal on: one shared refresh, and every refused call went out again.
+  const afterExpiry = answers.slice(answers.findIndex((answer) => answer.startsWith('401 ')));
+  expect(afterExpiry.length).toBeGreaterThan(1);
+  expect(afterExpiry.filter((answer) => answer.endsWith(' /api/v1/auth/refresh'))).toEqual([
+    '200 /api/v1/auth/refresh',
+  ]);
+  for (const answer of afterExpiry.filter((answer) => answer.startsWith('401 '))) {
+    expect(afterExpiry).toContain(answer.replace(/^401 /, '200 '));
+  }
 });
