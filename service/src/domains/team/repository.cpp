@@ -32,8 +32,7 @@ std::string members_where(std::string_view tail) {
 }  // namespace
 
 std::vector<member> list_members(db::connection& db, const std::string& organization_id) {
-  auto st =
-      db.prepare(members_where(" ORDER BY m.joined_at, u.display_name COLLATE NOCASE, m.id"));
+  auto st = db.prepare(members_where(" ORDER BY m.joined_at, u.display_name COLLATE NOCASE, m.id"));
   st.bind_all(organization_id);
   std::vector<member> out;
   while (st.step()) out.push_back(read_member(st));
