@@ -306,12 +306,16 @@ void retry_message(http::context& ctx) {
 
 void mark_read(http::context& ctx) {
   auto db = ctx.app.db.acquire();
-  auto c = require(*db, ctx);
+  conversation c;
   // Reading is not a change anyone needs to audit; only the counter moves.
-  if (c.unread_count != 0) {
-    clear_unread(*db, c.id);
-    c.unread_count = 0;
-  }
+  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+    c = require(*db, ctx);
+    if (c.unread_count != 0) {
+      clear_unread(*db, c.id);
+      c.unread_count = 0;
+    }
+    return std::nullopt;
+  });
   ctx.send(to_json(c));
 }
 
