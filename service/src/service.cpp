@@ -8,12 +8,7 @@
 #include <thread>
 
 #include "db/migrations.hpp"
-#include "domains/audit/routes.hpp"
-#include "domains/auth/routes.hpp"
-#include "domains/conversations/routes.hpp"
-#include "domains/customers/routes.hpp"
-#include "domains/roles/routes.hpp"
-#include "domains/team/routes.hpp"
+#include "domains/registry.hpp"
 #include "http/problem.hpp"
 #include "seed/demo.hpp"
 
@@ -103,13 +98,7 @@ service::service(settings s)
   router_->get("/api/v1/health", http::open_to_all(), [](http::context& ctx) {
     ctx.send({{"status", "ok"}});
   });
-  accounts::register_routes(*router_);
-  team::register_routes(*router_);
-  roles::register_routes(*router_);
-  audit::register_routes(*router_);
-  customers::register_routes(*router_);
-  conversations::register_routes(*router_);
-  if (app_->config.demo_tools) conversations::register_demo_routes(*router_);
+  domains::register_routes(*router_);
 
   delivery_ = std::make_unique<conversations::delivery>(*app_);
   delivery_->start(std::chrono::milliseconds(app_->config.delivery_tick_ms));

@@ -1,8 +1,12 @@
 // Malformed requests: a clear 400 or 422, never a 500, and nothing written.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "http/body.hpp"
 #include "http/envelopes.hpp"
 #include "http/problem.hpp"
+#include "support/calls.hpp"
 #include "support/test_service.hpp"
 
 namespace corvel::testing {
@@ -42,6 +46,174 @@ TEST(Input, MalformedBodiesAreRefusedWithNothingWritten) {
   }
   EXPECT_EQ(t.count("sign_ins"), 0);
   EXPECT_EQ(t.count("organizations"), 1);
+}
+
+// Text with NUL or another control character is refused before it reaches a query or a row,
+// wherever it comes in; tab and line feed pass only in multi-line fields.
+TEST(Input, ControlCharactersAreRefusedWhereverTextComesIn) {
+  using namespace std::string_literals;  // "\0"s keeps the NUL and what follows it
+  test_service t;
+  const auto token = t.sign_in(owner).access_token;
+  const auto customer =
+      expect(t, 200, "GET", "/api/v1/customers?search=Wanjiku", token)["items"][0]["id"]
+          .get<std::string>();
+  const auto conversation =
+      expect(t, 200, "GET", "/api/v1/conversations?search=Wanjiku", token)["items"][0]["id"]
+          .get<std::string>();
+  const auto tag = expect(t, 200, "GET", "/api/v1/tags", token)[0]["id"].get<std::string>();
+  const json new_customer{{"display_name", "Amina Hassan"}, {"primary_phone", "+254733000111"}};
+  const auto with = [&](const std::string& field, json value) {
+    auto body = new_customer;
+    body[field] = std::move(value);
+    return body;
+  };
+
+  struct row {
+    std::string method;
+    std::string path;
+    json body;
+    int status;
+    std::string detail_start;  // for a refusal
+  };
+  const std::string notes = "/api/v1/customers/" + customer + "/notes";
+  const std::string messages = "/api/v1/conversations/" + conversation + "/messages";
+  const std::vector<row> rows{
+      // Query parameters, read or not by the route; C0, DEL and C1 alike.
+      {"GET", "/api/v1/customers?search=a%00b", nullptr, 400, "search:"},
+      {"GET", "/api/v1/conversations?search=%1B%5B31m", nullptr, 400, "search:"},
+      {"GET", "/api/v1/customers?search=a%09b", nullptr, 400, "search:"},
+      {"GET", "/api/v1/customers?page=1&utm=x%7F", nullptr, 400, "utm:"},
+      {"GET", "/api/v1/audit?note=%C2%85", nullptr, 400, "note:"},
+      // A path segment.
+      {"GET", "/api/v1/customers/" + customer + "%00", nullptr, 400, "id:"},
+      // JSON fields, nested ones named by their place.
+      {"POST", "/api/v1/customers", with("display_name", "Amina\0 Hassan"s), 400, "display_name:"},
+      {"POST", "/api/v1/customers", with("display_name", "Amina\tHassan"), 400, "display_name:"},
+      {"POST", "/api/v1/customers", with("tag_ids", {tag, "x\u0007"}), 400, "tag_ids[1]:"},
+      {"POST", "/api/v1/customers",
+       with("custom_fields", {{{"label", "City"}, {"value", "Kisumu\u0085"}}}), 400,
+       "custom_fields[0].value:"},
+      {"POST", "/api/v1/customers", with("custom_fields", {{{"label", "Ci\nty"}}}), 400,
+       "custom_fields[0].label:"},
+      {"POST", "/api/v1/customers", with("note", "Called\u001b twice"), 400, "note:"},
+      {"POST", "/api/v1/customers", {{"display\u0001name", "Amina"}}, 400, "Request body:"},
+      {"POST",
+       "/api/v1/auth/login",
+       {{"email", "wanjiru@savannahome.co.ke\0"s}, {"password", "karibu-demo-2026"}},
+       400,
+       "email:"},
+      {"POST",
+       "/api/v1/auth/login",
+       {{"email", "wanjiru@savannahome.co.ke"}, {"password", "karibu-demo\0-2026"s}},
+       400,
+       "password:"},
+      {"POST", notes, {{"body", "Line one\r\nLine two"}}, 400, "body:"},
+      {"POST", messages, {{"body", "Habari\0"s}}, 400, "body:"},
+      {"POST",
+       "/api/v1/conversations/" + conversation + "/assign",
+       {{"membership_id", "m\0"s}},
+       400,
+       "membership_id:"},
+      // Multi-line text keeps its tabs and line feeds.
+      {"POST", notes, {{"body", "Prefers delivery:\n\t- Saturdays\n\t- after 2 pm"}}, 201, ""},
+      {"POST", messages, {{"body", "Habari!\nYour order is ready."}}, 201, ""},
+      {"POST", "/api/v1/customers", with("note", "First call:\n\tasked for the catalogue"), 201,
+       ""},
+  };
+  const auto customers_before = t.count("customers");
+  const auto notes_before = t.count("customer_notes");
+  const auto messages_before = t.count("messages");
+  const auto sign_ins_before = t.count("sign_ins");
+  for (const auto& r : rows) {
+    auto res = call(t, r.method, r.path, token, r.body);
+    ASSERT_TRUE(res) << r.path;
+    EXPECT_EQ(res->status, r.status)
+        << r.method << ' ' << r.path << ' ' << r.body.dump() << " → " << res->body;
+    if (r.status >= 400) {
+      EXPECT_EQ(detail_of(res).rfind(r.detail_start, 0), 0u) << r.path << " → " << res->body;
+    }
+  }
+  // Only the accepted rows wrote, and what they wrote is the text as sent.
+  EXPECT_EQ(t.count("customers"), customers_before + 1);
+  EXPECT_EQ(t.count("customer_notes"), notes_before + 2);
+  EXPECT_EQ(t.count("messages"), messages_before + 1);
+  EXPECT_EQ(t.count("sign_ins"), sign_ins_before);
+  const auto stored = expect(t, 200, "GET", "/api/v1/customers/" + customer, token);
+  EXPECT_EQ(stored["notes"][0]["body"], "Prefers delivery:\n\t- Saturdays\n\t- after 2 pm");
+}
+
+// The body reader on its own: each kind of field, read from a real request body, refused with
+// the status and the field named as every route refuses it.
+TEST(Input, BodyReaderRefusesWithOneWordingNamingTheField) {
+  const auto read = [](const std::string& text, const std::function<void(const http::body&)>& f) {
+    httplib::Request req;
+    req.body = text;
+    f(http::body(req));
+  };
+  using reader = std::function<void(const http::body&)>;
+  struct row {
+    std::string body;
+    reader field;
+    int status;  // 0: accepted
+    std::string detail;
+  };
+  const reader name = [](const http::body& b) { static_cast<void>(b.text("name", {.max = 5})); };
+  const reader secret = [](const http::body& b) {
+    static_cast<void>(b.text("secret", {.min = 3, .trim = false}));
+  };
+  const reader count = [](const http::body& b) { static_cast<void>(b.number("count", 1, 9)); };
+  const reader size = [](const http::body& b) {
+    EXPECT_EQ(b.number("size", 1, 9, 4), 4);
+    EXPECT_EQ(b.choice("kind", {"a", "b"}, "b"), "b");
+    EXPECT_TRUE(b.flag("on", true));
+    EXPECT_TRUE(b.ids("ids", 3).empty());
+    EXPECT_FALSE(b.optional_text("note"));
+  };
+  const reader kind = [](const http::body& b) { static_cast<void>(b.choice("kind", {"a", "b"})); };
+  const reader on = [](const http::body& b) { static_cast<void>(b.flag("on", false)); };
+  const reader ids = [](const http::body& b) { EXPECT_EQ(b.ids("ids", 2).size(), 2u); };
+  const reader rows_of = [](const http::body& b) {
+    for (const auto& item : b.objects("rows")) static_cast<void>(item.text("label"));
+  };
+  const std::vector<row> rows{
+      {R"({"name": "  Amina "})", name, 0, ""},
+      {R"({"name": "   "})", name, 422, "name: is required"},
+      {R"({"name": null})", name, 422, "name: is required"},
+      {R"({"name": 7})", name, 422, "name: must be a string"},
+      {R"({"name": "Wanjiku"})", name, 422, "name: must be at most 5 characters"},
+      {R"({"name": "Ámina"})", name, 0, ""},  // characters, not bytes
+      {R"({"secret": " ab"})", secret, 0, ""},
+      {R"({"secret": "ab"})", secret, 422, "secret: must be at least 3 characters"},
+      {R"({"count": 9})", count, 0, ""},
+      {R"({"count": 10})", count, 422, "count: must be a whole number from 1 to 9"},
+      {R"({"count": 2.0})", count, 422, "count: must be a whole number from 1 to 9"},
+      {R"({"count": "3"})", count, 422, "count: must be a whole number from 1 to 9"},
+      {R"({"count": 18446744073709551615})", count, 422,
+       "count: must be a whole number from 1 to 9"},
+      {R"({})", count, 422, "count: is required"},
+      {R"({"size": null, "kind": null})", size, 0, ""},
+      {R"({"kind": "c"})", kind, 422, "kind: must be one of a, b"},
+      {R"({"kind": 1})", kind, 422, "kind: must be one of a, b"},
+      {R"({"on": "true"})", on, 422, "on: must be true or false"},
+      {R"({"ids": ["x", "y", "x"]})", ids, 0, ""},
+      {R"({"ids": ["x", "y", "z"]})", ids, 422, "ids: may hold at most 2 ids"},
+      {R"({"ids": ["x", ""]})", ids, 422, "ids: must be a list of ids"},
+      {R"({"ids": "x"})", ids, 422, "ids: must be a list of ids"},
+      {R"({"rows": [{"label": "a"}, {"label": " "}]})", rows_of, 422, "rows[1].label: is required"},
+      {R"({"rows": [{"label": "a"}, 3]})", rows_of, 422, "rows[1]: must be an object"},
+      {R"({"rows": {"label": "a"}})", rows_of, 422, "rows: must be a list of objects"},
+      {R"({"rows": [{"label": "a\u0000"}]})", rows_of, 400,
+       "rows[0].label: must not contain control characters"},
+  };
+  for (const auto& r : rows) {
+    try {
+      read(r.body, r.field);
+      EXPECT_EQ(r.status, 0) << r.body << " was accepted";
+    } catch (const http::api_error& e) {
+      EXPECT_EQ(e.get().status, r.status) << r.body;
+      EXPECT_EQ(e.get().detail, r.detail) << r.body;
+    }
+  }
 }
 
 TEST(Input, ServerErrorsUseTheSameJsonShape) {

@@ -1,10 +1,14 @@
 // The storage layer on a real SQLite file: migrations, transactions, the demo seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
+#include <vector>
 
 #include "db/migrations.hpp"
 #include "db/sqlite.hpp"
+#include "domains/registry.hpp"
 #include "seed/demo.hpp"
 #include "support/test_service.hpp"
 
@@ -41,6 +45,32 @@ TEST(Storage, MigrationsRunOnceInWalMode) {
   mode.step();
   EXPECT_EQ(mode.text(0), "wal");
   EXPECT_EQ(scalar(db, "PRAGMA foreign_keys"), 1);
+}
+
+TEST(Storage, DomainStepsRunInVersionOrderAndADuplicateVersionStopsBeforeAnyRuns) {
+  temp_folder dir;
+  auto db = db::connection::open(dir.file("crm.db"));
+  // Given out of order, as two domains' lists would be: the table comes before its index.
+  const db::migration steps[] = {
+      {2, "index", "CREATE INDEX things_name ON things(name);"},
+      {1, "table", "CREATE TABLE things (name TEXT);"},
+  };
+  db::migrate(db, steps);
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'things_name'"), 1);
+
+  const db::migration clash[] = {
+      {3, "one", "CREATE TABLE three_a (x);"},
+      {3, "other", "CREATE TABLE three_b (x);"},
+  };
+  EXPECT_THROW(db::migrate(db, clash), std::logic_error);
+  EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'three_%'"), 0);
+  EXPECT_EQ(scalar(db, "SELECT MAX(version) FROM schema_migrations"), 2);
+
+  // The service's own steps: every domain's, numbered once each.
+  std::vector<int> versions;
+  for (const auto& step : domains::schema_steps()) versions.push_back(step.version);
+  EXPECT_TRUE(std::adjacent_find(versions.begin(), versions.end()) == versions.end());
+  EXPECT_GE(versions.size(), 5u);
 }
 
 TEST(Storage, ATransactionThatIsNotCommittedLeavesNoTrace) {

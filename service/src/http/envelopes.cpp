@@ -1,32 +1,22 @@
 #include "http/envelopes.hpp"
 
-#include <charconv>
-
-#include "http/problem.hpp"
+#include "http/query.hpp"
 
 namespace corvel::http {
-namespace {
-
-std::int64_t read_number(const httplib::Request& req, const char* name, std::int64_t fallback,
-                         std::int64_t low, std::int64_t high) {
-  if (!req.has_param(name)) return fallback;
-  const std::string text = req.get_param_value(name);
-  std::int64_t value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || ptr != text.data() + text.size() || value < low || value > high)
-    throw invalid_field(
-        name, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-  return value;
-}
-
-}  // namespace
-
 page_request read_page(const httplib::Request& req, std::int64_t default_size,
                        std::int64_t max_size) {
   page_request p;
-  p.page = read_number(req, "page", 1, 1, 1'000'000);
-  p.page_size = read_number(req, "page_size", default_size, 1, max_size);
+  p.page = query_number(req, "page", 1, 1, 1'000'000);
+  p.page_size = query_number(req, "page_size", default_size, 1, max_size);
   return p;
+}
+
+offset_request read_offset(const httplib::Request& req, std::int64_t default_limit,
+                           std::int64_t max_limit) {
+  offset_request at;
+  at.limit = query_number(req, "limit", default_limit, 1, max_limit);
+  at.offset = query_number(req, "offset", 0, 0, 1'000'000'000);
+  return at;
 }
 
 nlohmann::json paged(nlohmann::json items, std::int64_t total, const page_request& page) {
@@ -36,6 +26,16 @@ nlohmann::json paged(nlohmann::json items, std::int64_t total, const page_reques
           {"page", page.page},
           {"page_size", page.page_size},
           {"pages", pages}};
+}
+
+nlohmann::json offset_paged(nlohmann::json items, std::int64_t total, const offset_request& at) {
+  return {{"items", std::move(items)},
+          {"total", total},
+          {"limit", at.limit},
+          {"offset", at.offset},
+          {"page", at.offset / at.limit + 1},
+          {"page_size", at.limit},
+          {"pages", (total + at.limit - 1) / at.limit}};
 }
 
 nlohmann::json cursor_page(nlohmann::json items, bool has_more,

@@ -3,13 +3,39 @@
 #include <charconv>
 
 #include "http/problem.hpp"
+#include "util/text.hpp"
 
 namespace corvel::http {
+
+namespace {
+
+api_error control_characters(std::string_view name) {
+  return bad_request(std::string(name) + ": must not contain control characters");
+}
+
+}  // namespace
 
 std::optional<std::string> query_text(const httplib::Request& req, const char* name) {
   if (!req.has_param(name)) return std::nullopt;
   auto value = req.get_param_value(name);
+  if (text::has_control(value)) throw control_characters(name);
   if (value.empty()) return std::nullopt;
+  return value;
+}
+
+void refuse_control_characters(const httplib::Request& req) {
+  for (const auto& [name, value] : req.params) {
+    if (text::has_control(name))
+      throw bad_request("Query parameter names must not contain control characters");
+    if (text::has_control(value)) throw control_characters(name);
+  }
+}
+
+std::string form_text(const httplib::Request& req, const char* name, bool multiline) {
+  if (!req.has_file(name)) return {};
+  auto value = req.get_file_value(name).content;
+  if (!text::is_utf8(value)) throw invalid_field(name, "must be UTF-8 text");
+  if (text::has_control(value, multiline)) throw control_characters(name);
   return value;
 }
 

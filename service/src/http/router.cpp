@@ -7,6 +7,8 @@
 #include "app.hpp"
 #include "auth/authenticate.hpp"
 #include "http/problem.hpp"
+#include "http/query.hpp"
+#include "util/text.hpp"
 
 namespace corvel::http {
 namespace {
@@ -73,6 +75,10 @@ router& router::add(const std::string& method, const std::string& path, guard ac
                  const httplib::Request& req, httplib::Response& res) {
     context ctx(req, res, app_, *names);
     try {
+      refuse_control_characters(req);
+      for (std::size_t i = 0; i < names->size() && i + 1 < req.matches.size(); ++i)
+        if (text::has_control(req.matches[i + 1].str()))
+          throw bad_request((*names)[i] + ": must not contain control characters");
       if (access.type != guard::kind::open) {
         const auto token = auth::bearer_token(req.get_header_value("Authorization"));
         auto who = [&] {

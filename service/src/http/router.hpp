@@ -73,6 +73,8 @@ class router {
   router& del(const std::string& path, guard access, handler h);
 
   [[nodiscard]] const std::vector<route_info>& routes() const { return routes_; }
+  // The running service's state, for domains whose routes depend on its settings.
+  [[nodiscard]] corvel::app& application() const { return app_; }
 
  private:
   router& add(const std::string& method, const std::string& path, guard access, handler h);

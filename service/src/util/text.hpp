@@ -11,5 +11,10 @@ std::size_t length(std::string_view utf8);
 // Some characters other than blanks and "@", an "@", again such characters, a dot, again
 // such characters: the same rule the sign-in and registration forms apply.
 bool is_email(std::string_view s);
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool is_utf8(std::string_view text);
+// Whether the text holds a control character: NUL and the rest of C0, DEL, or C1 (as UTF-8).
+// Tab and line feed count only when multi-line text is not allowed.
+bool has_control(std::string_view utf8, bool allow_multiline = false);
 
 }  // namespace corvel::text

@@ -85,31 +85,31 @@ std::string record(db::transaction& tx, std::int64_t now_ms, const event& e) {
   return id;
 }
 
-json list(db::connection& db, const std::string& organization_id, int limit) {
+std::vector<stored_event> list(db::connection& db, const std::string& organization_id, int limit) {
   auto st = db.prepare(R"sql(
     SELECT id, actor_id, actor_display_name, action, entity_type, entity_id, entity_label,
            summary, changes, metadata, severity, created_at
     FROM audit_events WHERE organization_id = ?1
     ORDER BY created_at DESC, rowid DESC LIMIT ?2)sql");
   st.bind_all(organization_id, limit);
-  json out = json::array();
+  std::vector<stored_event> out;
   while (st.step()) {
     auto parsed = [&](int column, json fallback) {
       auto value = json::parse(st.text(column), nullptr, false);
       return value.is_discarded() ? fallback : value;
     };
-    out.push_back({{"id", st.text(0)},
-                   {"actor_id", st.is_null(1) ? json() : json(st.text(1))},
-                   {"actor_display_name", st.text(2)},
-                   {"action", st.text(3)},
-                   {"entity_type", st.text(4)},
-                   {"entity_id", st.text(5)},
-                   {"entity_label", st.text(6)},
-                   {"summary", st.text(7)},
-                   {"changes", parsed(8, json::array())},
-                   {"metadata", parsed(9, json::object())},
-                   {"severity", st.text(10)},
-                   {"created_at", st.text(11)}});
+    out.push_back({.id = st.text(0),
+                   .actor_id = st.is_null(1) ? std::nullopt : std::optional(st.text(1)),
+                   .actor_display_name = st.text(2),
+                   .action = st.text(3),
+                   .entity_type = st.text(4),
+                   .entity_id = st.text(5),
+                   .entity_label = st.text(6),
+                   .summary = st.text(7),
+                   .changes = parsed(8, json::array()),
+                   .metadata = parsed(9, json::object()),
+                   .severity = st.text(10),
+                   .created_at = st.text(11)});
   }
   return out;
 }

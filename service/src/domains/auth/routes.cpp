@@ -58,12 +58,10 @@ const membership& choose_membership(const std::vector<membership>& memberships,
 void login(http::context& ctx) {
   auto& a = ctx.app;
   const auto body = ctx.body();
-  const auto email = text::lower(text::trim(body.text("email")));
-  const auto password = body.text("password");
-  const auto slug = text::lower(text::trim(body.optional_text("organization_slug")));
-  const bool remember_me = body.optional_bool("remember_me", false);
-  if (email.empty()) throw http::invalid_field("email", "is required");
-  if (password.empty()) throw http::invalid_field("password", "is required");
+  const auto email = text::lower(body.text("email"));
+  const auto password = body.text("password", {.trim = false});
+  const auto slug = text::lower(body.optional_text("organization_slug").value_or(""));
+  const bool remember_me = body.flag("remember_me", false);
 
   const auto now = a.clock.now();
   if (auto wait = a.throttle.blocked_for(email, now)) {
@@ -93,21 +91,23 @@ void login(http::context& ctx) {
     if (a.throttle.record_failure(email, now) && found) {
       // Someone is guessing a real account's password: tell its organizations.
       auto db = a.db.acquire();
-      db::transaction tx(*db);
-      for (const auto& m : memberships)
-        audit::record(tx, a.clock.now_ms(),
-                      {.organization_id = m.organization_id,
-                       .by = {},
-                       .action = "auth.sign_in_locked",
-                       .entity_type = "team_member",
-                       .entity_id = m.id,
-                       .entity_label = found->display_name,
-                       .summary = "Sign-in for " + found->display_name + " was locked after " +
-                                  std::to_string(a.config.login_max_failures) + " failed attempts.",
-                       .metadata = {{"failed_attempts", a.config.login_max_failures},
-                                    {"window_seconds", a.config.login_failure_window}},
-                       .level = audit::severity::warning});
-      tx.commit();
+      audit::in_transaction(*db, a.clock, [&] {
+        std::vector<audit::event> trail;
+        for (const auto& m : memberships)
+          trail.push_back({.organization_id = m.organization_id,
+                           .by = {},
+                           .action = "auth.sign_in_locked",
+                           .entity_type = "team_member",
+                           .entity_id = m.id,
+                           .entity_label = found->display_name,
+                           .summary = "Sign-in for " + found->display_name + " was locked after " +
+                                      std::to_string(a.config.login_max_failures) +
+                                      " failed attempts.",
+                           .metadata = {{"failed_attempts", a.config.login_max_failures},
+                                        {"window_seconds", a.config.login_failure_window}},
+                           .level = audit::severity::warning});
+        return trail;
+      });
     }
     throw http::unauthorized("Invalid credentials");
   }
@@ -118,24 +118,23 @@ void login(http::context& ctx) {
     throw http::forbidden(detail);
 
   auto db = a.db.acquire();
-  db::transaction tx(*db);
-  const auto tokens =
-      start_sign_in(*db, chosen.id, found->id, remember_me, now, lifetimes(a, remember_me));
-  const auto origin = ctx.req.get_header_value("Origin");
-  audit::record(
-      tx, a.clock.now_ms(),
-      {.organization_id = chosen.organization_id,
-       .by = {found->id, found->display_name},
-       .action = "auth.signed_in",
-       .entity_type = "team_member",
-       .entity_id = chosen.id,
-       .entity_label = found->display_name,
-       .summary = found->display_name + " signed in.",
-       .metadata = {{"remember_me", remember_me},
-                    {"origin", origin.empty() ? nlohmann::json() : nlohmann::json(origin)}}});
-  tx.commit();
-  set_refresh_cookie(ctx, tokens, remember_me);
-  ctx.send(token_json(tokens));
+  std::optional<issued> tokens;
+  audit::in_transaction(*db, a.clock, [&]() -> std::optional<audit::event> {
+    tokens = start_sign_in(*db, chosen.id, found->id, remember_me, now, lifetimes(a, remember_me));
+    const auto origin = ctx.req.get_header_value("Origin");
+    return audit::event{
+        .organization_id = chosen.organization_id,
+        .by = {found->id, found->display_name},
+        .action = "auth.signed_in",
+        .entity_type = "team_member",
+        .entity_id = chosen.id,
+        .entity_label = found->display_name,
+        .summary = found->display_name + " signed in.",
+        .metadata = {{"remember_me", remember_me},
+                     {"origin", origin.empty() ? nlohmann::json() : nlohmann::json(origin)}}};
+  });
+  set_refresh_cookie(ctx, *tokens, remember_me);
+  ctx.send(token_json(*tokens));
 }
 
 void refresh(http::context& ctx) {
@@ -145,41 +144,44 @@ void refresh(http::context& ctx) {
   const auto now = a.clock.now();
 
   auto db = a.db.acquire();
-  db::transaction tx(*db);
-  const auto found = find_refresh_token(*db, token);
   auto refuse = [&](std::string detail) {
     clear_refresh_cookie(ctx);
     return http::unauthorized(std::move(detail));
   };
-  if (!found) throw refuse("Invalid refresh token");
-  if (found->revoked) throw refuse("Refresh token revoked");
-  if (found->rotated) {
-    // Someone holds a copy of an exchanged token: end the whole sign-in, the real holder
-    // included, rather than guess which of the two is legitimate.
-    revoke_sign_in(*db, found->sign_in_id, "refresh_token_reused", now);
-    audit::record(tx, a.clock.now_ms(),
-                  {.organization_id = found->organization_id,
-                   .by = {},
-                   .action = "auth.refresh_token_reused",
-                   .entity_type = "team_member",
-                   .entity_id = found->membership_id,
-                   .entity_label = found->display_name,
-                   .summary = "A refresh token of " + found->display_name +
-                              " was presented twice; that sign-in was ended.",
-                   .metadata = {{"sign_in_id", found->sign_in_id}},
-                   .level = audit::severity::critical});
-    tx.commit();
-    throw refuse("Refresh token reuse detected; this sign-in has been revoked");
-  }
-  if (found->expires_at <= now) throw refuse("Refresh token expired");
-  if (auto detail = auth::inactive_member_detail(found->membership_status); !detail.empty()) {
-    clear_refresh_cookie(ctx);
-    throw http::forbidden(detail);
-  }
-  const auto tokens = rotate(*db, token, *found, now, lifetimes(a, found->remember_me));
-  tx.commit();
-  set_refresh_cookie(ctx, tokens, found->remember_me);
-  ctx.send(token_json(tokens));
+  std::optional<issued> tokens;
+  bool remember_me = false;
+  // A refresh itself is not audited; a reused token is, and that refusal commits.
+  audit::in_transaction(*db, a.clock, [&]() -> std::optional<audit::event> {
+    const auto found = find_refresh_token(*db, token);
+    if (!found) throw refuse("Invalid refresh token");
+    if (found->revoked) throw refuse("Refresh token revoked");
+    if (found->rotated) {
+      // Someone holds a copy of an exchanged token: end the whole sign-in, the real holder
+      // included, rather than guess which of the two is legitimate.
+      revoke_sign_in(*db, found->sign_in_id, "refresh_token_reused", now);
+      return audit::event{.organization_id = found->organization_id,
+                          .by = {},
+                          .action = "auth.refresh_token_reused",
+                          .entity_type = "team_member",
+                          .entity_id = found->membership_id,
+                          .entity_label = found->display_name,
+                          .summary = "A refresh token of " + found->display_name +
+                                     " was presented twice; that sign-in was ended.",
+                          .metadata = {{"sign_in_id", found->sign_in_id}},
+                          .level = audit::severity::critical};
+    }
+    if (found->expires_at <= now) throw refuse("Refresh token expired");
+    if (auto detail = auth::inactive_member_detail(found->membership_status); !detail.empty()) {
+      clear_refresh_cookie(ctx);
+      throw http::forbidden(detail);
+    }
+    remember_me = found->remember_me;
+    tokens = rotate(*db, token, *found, now, lifetimes(a, remember_me));
+    return std::nullopt;
+  });
+  if (!tokens) throw refuse("Refresh token reuse detected; this sign-in has been revoked");
+  set_refresh_cookie(ctx, *tokens, remember_me);
+  ctx.send(token_json(*tokens));
 }
 
 // The sign-in a sign-out applies to: the bearer token's, else the refresh cookie's. An
@@ -201,28 +203,28 @@ std::optional<sign_in_ref> identify_sign_in(http::context& ctx, db::connection& 
 void logout(http::context& ctx, bool everywhere) {
   auto& a = ctx.app;
   auto db = a.db.acquire();
-  db::transaction tx(*db);
-  const auto sign_in = identify_sign_in(ctx, *db);
-  clear_refresh_cookie(ctx);
-  if (!sign_in) throw http::unauthorized("Not authenticated");
-  const auto now = a.clock.now();
-  audit::event e{.organization_id = sign_in->organization_id,
-                 .by = {sign_in->user_id, sign_in->display_name},
-                 .action = "auth.signed_out",
-                 .entity_type = "team_member",
-                 .entity_id = sign_in->membership_id,
-                 .entity_label = sign_in->display_name,
-                 .summary = sign_in->display_name + " signed out."};
-  if (everywhere) {
-    const auto ended = revoke_all_sign_ins(*db, sign_in->user_id, "signed_out_everywhere", now);
-    e.action = "auth.signed_out_everywhere";
-    e.summary = sign_in->display_name + " signed out on every device.";
-    e.metadata = {{"sign_ins_ended", ended}};
-  } else {
-    revoke_sign_in(*db, sign_in->id, "signed_out", now);
-  }
-  audit::record(tx, a.clock.now_ms(), e);
-  tx.commit();
+  audit::in_transaction(*db, a.clock, [&]() -> std::optional<audit::event> {
+    const auto sign_in = identify_sign_in(ctx, *db);
+    clear_refresh_cookie(ctx);
+    if (!sign_in) throw http::unauthorized("Not authenticated");
+    const auto now = a.clock.now();
+    audit::event e{.organization_id = sign_in->organization_id,
+                   .by = {sign_in->user_id, sign_in->display_name},
+                   .action = "auth.signed_out",
+                   .entity_type = "team_member",
+                   .entity_id = sign_in->membership_id,
+                   .entity_label = sign_in->display_name,
+                   .summary = sign_in->display_name + " signed out."};
+    if (everywhere) {
+      const auto ended = revoke_all_sign_ins(*db, sign_in->user_id, "signed_out_everywhere", now);
+      e.action = "auth.signed_out_everywhere";
+      e.summary = sign_in->display_name + " signed out on every device.";
+      e.metadata = {{"sign_ins_ended", ended}};
+    } else {
+      revoke_sign_in(*db, sign_in->id, "signed_out", now);
+    }
+    return e;
+  });
   ctx.no_content();
 }
 
@@ -250,41 +252,41 @@ void register_organization(http::context& ctx) {
   const auto now = a.clock.now();
   const auto stamp = iso_time(now);
 
-  auto db = a.db.acquire();
-  db::transaction tx(*db);
-  if (slug_taken(*db, input.organization_slug))
-    throw http::conflict("The organization slug \"" + input.organization_slug +
-                         "\" is already taken.");
-  if (email_taken(*db, input.email))
-    throw http::conflict("An account with the email " + input.email + " already exists.");
-
   const auto organization_id = ids::random_id();
   const auto user_id = ids::random_id();
   const auto membership_id = ids::random_id();
-  insert_organization(*db, organization_id, input.organization_name, input.organization_slug,
+  std::optional<issued> tokens;
+  std::vector<std::string> permissions;
+  auto db = a.db.acquire();
+  audit::in_transaction(*db, a.clock, [&]() -> std::optional<audit::event> {
+    if (slug_taken(*db, input.organization_slug))
+      throw http::conflict("The organization slug \"" + input.organization_slug +
+                           "\" is already taken.");
+    if (email_taken(*db, input.email))
+      throw http::conflict("An account with the email " + input.email + " already exists.");
+    insert_organization(*db, organization_id, input.organization_name, input.organization_slug,
+                        stamp);
+    const auto role_ids = roles::create_system_roles(*db, organization_id, stamp, ids::random_id);
+    insert_user(*db, user_id, input.email, input.first_name, input.last_name, password_hash, stamp);
+    insert_membership(*db, membership_id, organization_id, user_id, role_ids.at("owner"), "active",
                       stamp);
-  const auto role_ids = roles::create_system_roles(*db, organization_id, stamp, ids::random_id);
-  insert_user(*db, user_id, input.email, input.first_name, input.last_name, password_hash, stamp);
-  insert_membership(*db, membership_id, organization_id, user_id, role_ids.at("owner"), "active",
-                    stamp);
-  // The new owner stays signed in on this device, as with "Keep me signed in".
-  const auto tokens = start_sign_in(*db, membership_id, user_id, true, now, lifetimes(a, true));
-  const auto permissions = auth::role_permissions(*db, role_ids.at("owner"));
-  const auto owner_name = text::trim(input.first_name + " " + input.last_name);
-  audit::record(
-      tx, a.clock.now_ms(),
-      {.organization_id = organization_id,
-       .by = {user_id, owner_name},
-       .action = "organization.created",
-       .entity_type = "organization_settings",
-       .entity_id = organization_id,
-       .entity_label = input.organization_name,
-       .summary = owner_name + " created the workspace " + input.organization_name + ".",
-       .metadata = {{"organization_slug", input.organization_slug}, {"owner_email", input.email}}});
-  tx.commit();
+    // The new owner stays signed in on this device, as with "Keep me signed in".
+    tokens = start_sign_in(*db, membership_id, user_id, true, now, lifetimes(a, true));
+    permissions = auth::role_permissions(*db, role_ids.at("owner"));
+    const auto owner_name = text::trim(input.first_name + " " + input.last_name);
+    return audit::event{
+        .organization_id = organization_id,
+        .by = {user_id, owner_name},
+        .action = "organization.created",
+        .entity_type = "organization_settings",
+        .entity_id = organization_id,
+        .entity_label = input.organization_name,
+        .summary = owner_name + " created the workspace " + input.organization_name + ".",
+        .metadata = {{"organization_slug", input.organization_slug}, {"owner_email", input.email}}};
+  });
 
-  set_refresh_cookie(ctx, tokens, true);
-  auto answer = token_json(tokens);
+  set_refresh_cookie(ctx, *tokens, true);
+  auto answer = token_json(*tokens);
   answer.update({{"user_id", user_id},
                  {"first_name", input.first_name},
                  {"last_name", input.last_name},

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "util/text.hpp"
+
 namespace corvel::conversations::media {
 namespace {
 
@@ -51,42 +53,6 @@ std::string mac(std::string_view key, const std::string& id, std::string_view ex
 
 }  // namespace
 
-bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    std::uint32_t code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are not UTF-8.
-    if ((extra == 1 && code < 0x80) || (extra == 2 && code < 0x800) ||
-        (extra == 3 && code < 0x10000) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::optional<kind> identify(std::string_view media_type, std::string_view bytes,
                              std::string_view declared) {
   if (media_type == "image") {
@@ -98,7 +64,7 @@ std::optional<kind> identify(std::string_view media_type, std::string_view bytes
   if (media_type == "document") {
     if (starts(bytes, "%PDF-")) return kind{"application/pdf", ".pdf"};
     // Plain text has no signature: it is text when declared so and it reads as UTF-8.
-    if (declared.starts_with("text/plain") && is_utf8(bytes) &&
+    if (declared.starts_with("text/plain") && text::is_utf8(bytes) &&
         bytes.find('\0') == std::string_view::npos)
       return kind{"text/plain; charset=utf-8", ".txt"};
     return std::nullopt;
@@ -131,7 +97,7 @@ std::string accepted_kinds(std::string_view media_type) {
 }
 
 std::string display_filename(std::string_view uploaded) {
-  if (!is_utf8(uploaded)) return {};
+  if (!text::is_utf8(uploaded)) return {};
   const auto slash = uploaded.find_last_of("/\\");
   if (slash != std::string_view::npos) uploaded.remove_prefix(slash + 1);
   std::string out;

@@ -28,8 +28,6 @@ std::string accepted_kinds(std::string_view media_type);
 // characters, at most 200 bytes; empty when it is not UTF-8.
 std::string display_filename(std::string_view uploaded);
 
-bool is_utf8(std::string_view text);
-
 // Writes the bytes to dir/name through a temporary file and a rename, so a reader never
 // sees half a file. Creates the folder. Throws std::runtime_error on failure.
 void store(const std::string& dir, const std::string& name, std::string_view bytes);

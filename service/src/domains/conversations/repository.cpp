@@ -292,4 +292,10 @@ std::optional<media_asset> find_media(db::connection& db, const std::string& id)
   return read_media(st, 0);
 }
 
+void clear_unread(db::connection& db, const std::string& conversation_id) {
+  db.prepare("UPDATE conversations SET unread_count = 0 WHERE id = ?1")
+      .bind_all(conversation_id)
+      .run();
+}
+
 }  // namespace corvel::conversations

@@ -107,6 +107,8 @@ std::optional<conversation> latest_of_customer(db::connection& db,
 void insert(db::connection& db, conversation& c);
 // Writes status, assignment, preview, times and the unread count.
 void save(db::connection& db, const conversation& c);
+// Zero unread messages: the conversation was read.
+void clear_unread(db::connection& db, const std::string& conversation_id);
 
 struct page_of_messages {
   std::vector<message> items;  // oldest first

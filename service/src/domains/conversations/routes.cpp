@@ -11,6 +11,7 @@
 #include "domains/conversations/thread.hpp"
 #include "domains/customers/repository.hpp"
 #include "domains/team/repository.hpp"
+#include "http/envelopes.hpp"
 #include "http/problem.hpp"
 #include "http/query.hpp"
 #include "util/clock.hpp"
@@ -124,10 +125,10 @@ message outgoing(const http::context& ctx, const conversation& c, std::string ty
   return m;
 }
 
-// Stores the message, moves the conversation and the customer on, and records the event,
-// all in the caller's transaction.
-void commit_message(const http::context& ctx, db::connection& db, db::transaction& tx,
-                    conversation& c, message& m, std::int64_t now_ms) {
+// Stores the message and moves the conversation and the customer on; returns the event to
+// record with them.
+audit::event commit_message(const http::context& ctx, db::connection& db, conversation& c,
+                            message& m, std::int64_t now_ms) {
   const auto now = iso_time_ms(now_ms);
   insert(db, m);
   apply_message(c, m, now);
@@ -144,7 +145,7 @@ void commit_message(const http::context& ctx, db::connection& db, db::transactio
   e.metadata = {
       {"conversation_id", c.id}, {"customer_id", c.customer_id}, {"message_type", m.message_type}};
   if (m.media) e.metadata["media_id"] = m.media->id;
-  audit::record(tx, ctx.app.clock.now_ms(), e);
+  return e;
 }
 
 // ---- Handlers ----------------------------------------------------------------------------
@@ -160,21 +161,15 @@ void list_conversations(http::context& ctx) {
   if (http::query_flag(req, "assigned_only", false)) q.assigned_to = ctx.caller().membership_id;
   q.unassigned = http::query_flag(req, "unassigned", false);
   q.customer_id = http::query_text(req, "customer_id");
-  q.limit = http::query_number(req, "limit", 40, 1, 100);
-  q.offset = http::query_number(req, "offset", 0, 0, 1'000'000'000);
+  const auto at = http::read_offset(req, 40, 100);
+  q.limit = at.limit;
+  q.offset = at.offset;
 
   auto db = ctx.app.db.acquire();
   auto page = list(*db, ctx.caller().organization_id, q);
-  auto items = json::array();
-  for (const auto& c : page.items) items.push_back(to_json(c));
-  // The paged envelope, with the offset and limit this list is asked by.
-  ctx.send({{"items", std::move(items)},
-            {"total", page.total},
-            {"limit", q.limit},
-            {"offset", q.offset},
-            {"page", q.offset / q.limit + 1},
-            {"page_size", q.limit},
-            {"pages", (page.total + q.limit - 1) / q.limit}});
+  ctx.send(http::offset_paged(
+      http::items_of(page.items, [](const conversation& c) { return to_json(c); }), page.total,
+      at));
 }
 
 void list_messages(http::context& ctx) {
@@ -187,52 +182,35 @@ void list_messages(http::context& ctx) {
     if (!before) throw http::invalid_field("before_id", "is not a message of this conversation");
   }
   auto page = messages(*db, c.id, before, limit);
-  auto items = json::array();
-  for (const auto& m : page.items) items.push_back(to_json(m, ctx.app));
-  ctx.send(
-      http::cursor_page(std::move(items), page.has_more,
-                        page.items.empty() ? std::nullopt : std::optional(page.items.front().id)));
+  ctx.send(http::cursor_page(
+      http::items_of(page.items, [&](const message& m) { return to_json(m, ctx.app); }),
+      page.has_more, page.items.empty() ? std::nullopt : std::optional(page.items.front().id)));
 }
 
 void send_message(http::context& ctx) {
   const auto body = ctx.body();
-  const auto type = body.optional_text("message_type", "text");
-  if (type != "text" && type != "internal_note")
-    throw http::invalid_field("message_type",
-                              "must be text or internal_note; send media to /messages/media");
-  const auto text = text::trim(body.text("body"));
-  if (text.empty()) throw http::invalid_field("body", "must not be empty");
-  if (text::length(text) > max_body)
-    throw http::invalid_field("body",
-                              "must be at most " + std::to_string(max_body) + " characters");
-  std::optional<std::string> client_id;
-  if (auto given = body.optional_text("client_message_id"); !given.empty()) {
-    if (given.size() > max_client_id)
-      throw http::invalid_field("client_message_id",
-                                "must be at most " + std::to_string(max_client_id) + " characters");
-    client_id = given;
-  }
+  // Media go to /messages/media, as a form with the file.
+  const auto type = body.choice("message_type", {"text", "internal_note"}, "text");
+  const auto text = body.text("body", {.max = max_body, .multiline = true});
+  const auto client_id = body.optional_text("client_message_id", {.max = max_client_id});
 
   auto db = ctx.app.db.acquire();
-  db::transaction tx(*db);
-  auto c = require(*db, ctx);
-  // The same client id again is the same send (a retried request): answer the first one.
-  if (client_id) {
-    if (auto earlier = find_by_client_id(*db, c.id, *client_id)) {
-      ctx.send(to_json(*earlier, ctx.app));
-      return;
-    }
-  }
-  const auto now_ms = ctx.app.clock.now_ms();
-  auto m = outgoing(ctx, c, type, text, now_ms);
-  m.client_message_id = client_id;
-  commit_message(ctx, *db, tx, c, m, now_ms);
-  tx.commit();
-  ctx.send(to_json(m, ctx.app), 201);
-}
-
-std::string part(const httplib::Request& req, const char* name) {
-  return req.has_file(name) ? req.get_file_value(name).content : std::string();
+  std::optional<message> earlier;
+  message m;
+  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+    auto c = require(*db, ctx);
+    // The same client id again is the same send (a retried request): answer the first one.
+    if (client_id) earlier = find_by_client_id(*db, c.id, *client_id);
+    if (earlier) return std::nullopt;
+    const auto now_ms = ctx.app.clock.now_ms();
+    m = outgoing(ctx, c, type, text, now_ms);
+    m.client_message_id = client_id;
+    return commit_message(ctx, *db, c, m, now_ms);
+  });
+  if (earlier)
+    ctx.send(to_json(*earlier, ctx.app));
+  else
+    ctx.send(to_json(m, ctx.app), 201);
 }
 
 void send_media(http::context& ctx) {
@@ -245,14 +223,12 @@ void send_media(http::context& ctx) {
     throw http::api_error(415,
                           "Send the file as multipart/form-data with the parts media_type, "
                           "caption and file");
-  const auto media_type = text::trim(part(req, "media_type"));
+  const auto media_type = text::trim(http::form_text(req, "media_type", false));
   if (media_type.empty()) throw http::invalid_field("media_type", "is required");
   if (media_type != "image" && media_type != "document" && media_type != "audio" &&
       media_type != "video")
     throw http::invalid_field("media_type", "must be one of image, document, audio, video");
-  const auto raw_caption = part(req, "caption");
-  if (!media::is_utf8(raw_caption)) throw http::invalid_field("caption", "must be UTF-8 text");
-  const auto caption = text::trim(raw_caption);
+  const auto caption = text::trim(http::form_text(req, "caption", true));
   if (text::length(caption) > max_caption)
     throw http::invalid_field("caption",
                               "must be at most " + std::to_string(max_caption) + " characters");
@@ -284,13 +260,14 @@ void send_media(http::context& ctx) {
   media::store(dir, asset.safe_filename, file.content);
   try {
     auto db = ctx.app.db.acquire();
-    db::transaction tx(*db);
-    auto c = require(*db, ctx);
-    insert(*db, asset);
-    auto m = outgoing(ctx, c, media_type, caption, now_ms);
-    m.media = asset;
-    commit_message(ctx, *db, tx, c, m, now_ms);
-    tx.commit();
+    message m;
+    audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+      auto c = require(*db, ctx);
+      insert(*db, asset);
+      m = outgoing(ctx, c, media_type, caption, now_ms);
+      m.media = asset;
+      return commit_message(ctx, *db, c, m, now_ms);
+    });
     ctx.send(to_json(m, ctx.app), 201);
   } catch (...) {
     media::remove(dir, asset.safe_filename);  // no record points at it
@@ -300,107 +277,103 @@ void send_media(http::context& ctx) {
 
 void retry_message(http::context& ctx) {
   auto db = ctx.app.db.acquire();
-  db::transaction tx(*db);
-  const auto c = require(*db, ctx);
-  auto m = find_message(*db, c.id, ctx.param("message_id"));
-  if (!m) throw http::not_found("Message not found");
-  if (m->direction != "outbound" || m->status != "failed")
-    throw http::conflict("Only a failed outgoing message can be retried.");
-  const auto now_ms = ctx.app.clock.now_ms();
-  const auto reason = m->failure_reason;
-  m->status = "queued";
-  m->failure_reason.reset();
-  m->failed_at.reset();
-  m->attempts += 1;
-  m->next_step_at = now_ms + queued_to_sent_ms;
-  save_delivery(*db, *m);
-  auto e = conversation_event(
-      ctx, c, "message.retried", "message", m->id,
-      ctx.caller().display_name + " retried a failed message to " + c.customer_display_name + ".");
-  e.metadata = {{"conversation_id", c.id},
-                {"attempt", m->attempts + 1},
-                {"previous_failure", optional_json(reason)}};
-  audit::record(tx, now_ms, e);
-  tx.commit();
-  ctx.send(to_json(*m, ctx.app));
+  message m;
+  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+    const auto c = require(*db, ctx);
+    auto found = find_message(*db, c.id, ctx.param("message_id"));
+    if (!found) throw http::not_found("Message not found");
+    m = *found;
+    if (m.direction != "outbound" || m.status != "failed")
+      throw http::conflict("Only a failed outgoing message can be retried.");
+    const auto now_ms = ctx.app.clock.now_ms();
+    const auto reason = m.failure_reason;
+    m.status = "queued";
+    m.failure_reason.reset();
+    m.failed_at.reset();
+    m.attempts += 1;
+    m.next_step_at = now_ms + queued_to_sent_ms;
+    save_delivery(*db, m);
+    auto e = conversation_event(ctx, c, "message.retried", "message", m.id,
+                                ctx.caller().display_name + " retried a failed message to " +
+                                    c.customer_display_name + ".");
+    e.metadata = {{"conversation_id", c.id},
+                  {"attempt", m.attempts + 1},
+                  {"previous_failure", optional_json(reason)}};
+    return e;
+  });
+  ctx.send(to_json(m, ctx.app));
 }
 
 void mark_read(http::context& ctx) {
   auto db = ctx.app.db.acquire();
-  auto c = require(*db, ctx);
+  conversation c;
   // Reading is not a change anyone needs to audit; only the counter moves.
-  if (c.unread_count != 0) {
-    db->prepare("UPDATE conversations SET unread_count = 0 WHERE id = ?1").bind_all(c.id).run();
-    c.unread_count = 0;
-  }
+  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+    c = require(*db, ctx);
+    if (c.unread_count != 0) {
+      clear_unread(*db, c.id);
+      c.unread_count = 0;
+    }
+    return std::nullopt;
+  });
   ctx.send(to_json(c));
 }
 
 void assign(http::context& ctx) {
   const auto body = ctx.body();
-  const auto& raw = body.raw();
-  if (!raw.contains("membership_id"))
+  if (!body.has("membership_id"))
     throw http::invalid_field("membership_id", "is required (null unassigns)");
-  const auto& value = raw["membership_id"];
-  if (!value.is_null() && !value.is_string())
-    throw http::invalid_field("membership_id", "must be a string or null");
+  const auto wanted = body.optional_id("membership_id");
 
   auto db = ctx.app.db.acquire();
-  db::transaction tx(*db);
-  auto c = require(*db, ctx);
-  std::optional<std::string> agent;
-  std::string agent_name;
-  if (value.is_string()) {
-    auto member = team::find_member(*db, c.organization_id, value.get<std::string>());
-    if (!member || member->status != "active")
-      throw http::invalid_field("membership_id", "is not an active member of this organization");
-    agent = member->membership_id;
-    agent_name = member->display_name;
-  }
-  if (agent == c.assigned_membership_id) {
-    ctx.send(to_json(c));
-    return;
-  }
-  const auto before = c.assigned_membership_id;
-  c.assigned_membership_id = agent;
-  c.updated_at = iso_time_ms(ctx.app.clock.now_ms());
-  save(*db, c);
-  auto e =
-      conversation_event(ctx, c, "conversation.assigned", "conversation", c.id,
-                         agent ? ctx.caller().display_name + " assigned the conversation with " +
-                                     c.customer_display_name + " to " + agent_name + "."
-                               : ctx.caller().display_name + " unassigned the conversation with " +
-                                     c.customer_display_name + ".");
-  e.changes = {{"assigned_membership_id", optional_json(before), optional_json(agent)}};
-  audit::record(tx, ctx.app.clock.now_ms(), e);
-  tx.commit();
+  conversation c;
+  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+    c = require(*db, ctx);
+    std::optional<std::string> agent;
+    std::string agent_name;
+    if (wanted) {
+      auto member = team::find_member(*db, c.organization_id, *wanted);
+      if (!member || member->status != "active")
+        throw http::invalid_field("membership_id", "is not an active member of this organization");
+      agent = member->membership_id;
+      agent_name = member->display_name;
+    }
+    if (agent == c.assigned_membership_id) return std::nullopt;
+    const auto before = c.assigned_membership_id;
+    c.assigned_membership_id = agent;
+    c.updated_at = iso_time_ms(ctx.app.clock.now_ms());
+    save(*db, c);
+    auto e = conversation_event(
+        ctx, c, "conversation.assigned", "conversation", c.id,
+        agent ? ctx.caller().display_name + " assigned the conversation with " +
+                    c.customer_display_name + " to " + agent_name + "."
+              : ctx.caller().display_name + " unassigned the conversation with " +
+                    c.customer_display_name + ".");
+    e.changes = {{"assigned_membership_id", optional_json(before), optional_json(agent)}};
+    return e;
+  });
   ctx.send(to_json(c));
 }
 
 void set_status(http::context& ctx) {
-  const auto body = ctx.body();
-  const auto status = body.text("status");
-  if (status != "open" && status != "pending" && status != "resolved")
-    throw http::invalid_field("status", "must be one of open, pending, resolved");
+  const auto status = ctx.body().choice("status", {"open", "pending", "resolved"});
   auto db = ctx.app.db.acquire();
-  db::transaction tx(*db);
-  auto c = require(*db, ctx);
-  if (c.status == status) {
-    ctx.send(to_json(c));
-    return;
-  }
-  const auto before = c.status;
-  const auto now = iso_time_ms(ctx.app.clock.now_ms());
-  c.status = status;
-  c.updated_at = now;
-  c.resolved_at = status == "resolved" ? std::optional(now) : std::nullopt;
-  save(*db, c);
-  auto e = conversation_event(ctx, c, "conversation.status_changed", "conversation", c.id,
-                              ctx.caller().display_name + " marked the conversation with " +
-                                  c.customer_display_name + " " + status + ".");
-  e.changes = {{"status", before, status}};
-  audit::record(tx, ctx.app.clock.now_ms(), e);
-  tx.commit();
+  conversation c;
+  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+    c = require(*db, ctx);
+    if (c.status == status) return std::nullopt;
+    const auto before = c.status;
+    const auto now = iso_time_ms(ctx.app.clock.now_ms());
+    c.status = status;
+    c.updated_at = now;
+    c.resolved_at = status == "resolved" ? std::optional(now) : std::nullopt;
+    save(*db, c);
+    auto e = conversation_event(ctx, c, "conversation.status_changed", "conversation", c.id,
+                                ctx.caller().display_name + " marked the conversation with " +
+                                    c.customer_display_name + " " + status + ".");
+    e.changes = {{"status", before, status}};
+    return e;
+  });
   ctx.send(to_json(c));
 }
 
@@ -461,62 +434,60 @@ void media_content(http::context& ctx) {
 // A customer writing in, as the provider's webhook would deliver it.
 void inbound_message(http::context& ctx) {
   const auto body = ctx.body();
-  const auto type = body.optional_text("message_type", "text");
-  if (type != "text" && type != "interactive")
-    throw http::invalid_field("message_type", "must be text or interactive");
-  const auto text = text::trim(body.optional_text("body"));
+  const auto type = body.choice("message_type", {"text", "interactive"}, "text");
+  std::string text;
   std::optional<std::string> interactive_type, reply_id, title, description;
   if (type == "interactive") {
-    interactive_type = body.optional_text("interactive_type", "button_reply");
+    text = body.optional_text("body", {.max = max_body, .multiline = true}).value_or("");
+    interactive_type = body.optional_text("interactive_type").value_or("button_reply");
     reply_id = body.text("interactive_reply_id");
     title = body.text("interactive_title");
-    if (auto d = body.optional_text("interactive_description"); !d.empty()) description = d;
-  } else if (text.empty()) {
-    throw http::invalid_field("body", "must not be empty");
+    description = body.optional_text("interactive_description");
+  } else {
+    text = body.text("body", {.max = max_body, .multiline = true});
   }
-  if (text::length(text) > max_body)
-    throw http::invalid_field("body",
-                              "must be at most " + std::to_string(max_body) + " characters");
 
   auto db = ctx.app.db.acquire();
-  db::transaction tx(*db);
-  const auto& org = ctx.caller().organization_id;
-  auto customer = customers::find(*db, org, ctx.param("id"));
-  if (!customer) throw http::not_found("Customer not found");
-  const auto now_ms = ctx.app.clock.now_ms();
-  const auto now = iso_time_ms(now_ms);
-  auto c = latest_of_customer(*db, org, customer->id);
-  if (!c) {
-    conversation fresh;
-    fresh.id = ids::random_id();
-    fresh.organization_id = org;
-    fresh.customer_id = customer->id;
-    fresh.customer_display_name = customer->display_name;
-    fresh.customer_phone = customer->primary_phone;
-    fresh.activity_at = fresh.created_at = fresh.updated_at = now;
-    insert(*db, fresh);
-    c = fresh;
-  }
   message m;
-  m.id = ids::random_id();
-  m.organization_id = org;
-  m.conversation_id = c->id;
-  m.customer_id = customer->id;
-  m.direction = "inbound";
-  m.message_type = type;
-  m.body = text.empty() && title ? *title : text;
-  m.status = "received";
-  m.simulated = true;
-  m.interactive_type = interactive_type;
-  m.interactive_reply_id = reply_id;
-  m.interactive_title = title;
-  m.interactive_description = description;
-  m.created_at = now;
-  insert(*db, m);
-  apply_message(*c, m, now);
-  save(*db, *c);
-  customers::touch(*db, customer->id, now);
-  tx.commit();
+  // A customer writing in is not a change of the team's: nothing for the trail.
+  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
+    const auto& org = ctx.caller().organization_id;
+    auto customer = customers::find(*db, org, ctx.param("id"));
+    if (!customer) throw http::not_found("Customer not found");
+    const auto now_ms = ctx.app.clock.now_ms();
+    const auto now = iso_time_ms(now_ms);
+    auto c = latest_of_customer(*db, org, customer->id);
+    if (!c) {
+      conversation fresh;
+      fresh.id = ids::random_id();
+      fresh.organization_id = org;
+      fresh.customer_id = customer->id;
+      fresh.customer_display_name = customer->display_name;
+      fresh.customer_phone = customer->primary_phone;
+      fresh.activity_at = fresh.created_at = fresh.updated_at = now;
+      insert(*db, fresh);
+      c = fresh;
+    }
+    m.id = ids::random_id();
+    m.organization_id = org;
+    m.conversation_id = c->id;
+    m.customer_id = customer->id;
+    m.direction = "inbound";
+    m.message_type = type;
+    m.body = text.empty() && title ? *title : text;
+    m.status = "received";
+    m.simulated = true;
+    m.interactive_type = interactive_type;
+    m.interactive_reply_id = reply_id;
+    m.interactive_title = title;
+    m.interactive_description = description;
+    m.created_at = now;
+    insert(*db, m);
+    apply_message(*c, m, now);
+    save(*db, *c);
+    customers::touch(*db, customer->id, now);
+    return std::nullopt;
+  });
   ctx.send(to_json(m, ctx.app), 201);
 }
 
@@ -539,10 +510,9 @@ void register_routes(http::router& r) {
   // Open to the router: the handler takes either a signed link or a bearer token with
   // inbox.view, because a web view loads <img src> without an Authorization header.
   r.get("/api/v1/media/{id}/content", http::open_to_all(), media_content);
-}
-
-void register_demo_routes(http::router& r) {
-  r.post("/api/v1/demo/customers/{id}/messages", http::needs("inbox.reply"), inbound_message);
+  // Tools for trying the product without WhatsApp, only when the service was started with them.
+  if (r.application().config.demo_tools)
+    r.post("/api/v1/demo/customers/{id}/messages", http::needs("inbox.reply"), inbound_message);
 }
 
 }  // namespace corvel::conversations

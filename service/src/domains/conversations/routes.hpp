@@ -3,10 +3,8 @@
 
 namespace corvel::conversations {
 
-// /api/v1/conversations and their messages, media uploads and the signed media addresses.
+// /api/v1/conversations and their messages, media uploads and the signed media addresses;
+// only with --demo-tools, POST /api/v1/demo/customers/{id}/messages, a customer writing in.
 void register_routes(http::router& r);
-
-// Only with --demo-tools: POST /api/v1/demo/customers/{id}/messages, a customer writing in.
-void register_demo_routes(http::router& r);
 
 }  // namespace corvel::conversations

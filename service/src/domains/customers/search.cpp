@@ -32,7 +32,7 @@ std::string digits_of(std::string_view text) {
 
 // One FTS5 string: the text in double quotes, inner quotes doubled, so nothing the user
 // types is read as query syntax.
-std::string quoted(std::string_view text) {
+std::string fts_quoted(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out.push_back('"');
@@ -97,7 +97,7 @@ std::optional<search_plan> plan_search(std::string_view raw) {
   if (looks_like_phone(text)) {
     const auto digits = digits_of(text);
     if (digits.size() >= 3) {
-      plan.match = "phone_search : " + quoted(digits);
+      plan.match = "phone_search : " + fts_quoted(digits);
       return plan;
     }
   }
@@ -108,7 +108,7 @@ std::optional<search_plan> plan_search(std::string_view raw) {
     std::string needle = looks_like_phone(word) ? digits_of(word) : word;
     if (text::length(needle) < 3) continue;
     if (!match.empty()) match += " AND ";
-    match += quoted(needle);
+    match += fts_quoted(needle);
   }
   if (!match.empty()) {
     plan.match = std::move(match);

@@ -2,6 +2,7 @@
 
 #include "app.hpp"
 #include "domains/roles/repository.hpp"
+#include "http/envelopes.hpp"
 #include "http/problem.hpp"
 
 namespace corvel::roles {
@@ -25,10 +26,7 @@ nlohmann::json to_json(const role& r) {
 void register_routes(http::router& r) {
   r.get("/api/v1/roles", http::needs("roles.view"), [](http::context& ctx) {
     auto db = ctx.app.db.acquire();
-    auto items = nlohmann::json::array();
-    for (const auto& role : list_roles(*db, ctx.caller().organization_id))
-      items.push_back(to_json(role));
-    ctx.send(items);
+    ctx.send(http::collection(list_roles(*db, ctx.caller().organization_id), to_json));
   });
 
   r.get("/api/v1/roles/{id}", http::needs("roles.view"), [](http::context& ctx) {

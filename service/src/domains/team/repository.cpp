@@ -1,5 +1,8 @@
 #include "domains/team/repository.hpp"
 
+#include <string>
+#include <string_view>
+
 namespace corvel::team {
 namespace {
 
@@ -16,11 +19,20 @@ member read_member(const db::statement& st) {
           st.text(6), st.text(7), st.text(8), st.text(9), st.text(10)};
 }
 
+// The member query with its tail. Built into reserved space: GCC 12 misreads a temporary
+// string grown by operator+ as overflowing its inline buffer (-Warray-bounds).
+std::string members_where(std::string_view tail) {
+  std::string sql;
+  sql.reserve(std::char_traits<char>::length(select_members) + tail.size());
+  sql += select_members;
+  sql += tail;
+  return sql;
+}
+
 }  // namespace
 
 std::vector<member> list_members(db::connection& db, const std::string& organization_id) {
-  auto st = db.prepare(std::string(select_members) +
-                       " ORDER BY m.joined_at, u.display_name COLLATE NOCASE, m.id");
+  auto st = db.prepare(members_where(" ORDER BY m.joined_at, u.display_name COLLATE NOCASE, m.id"));
   st.bind_all(organization_id);
   std::vector<member> out;
   while (st.step()) out.push_back(read_member(st));
@@ -29,7 +41,7 @@ std::vector<member> list_members(db::connection& db, const std::string& organiza
 
 std::optional<member> find_member(db::connection& db, const std::string& organization_id,
                                   const std::string& membership_id) {
-  auto st = db.prepare(std::string(select_members) + " AND m.id = ?2");
+  auto st = db.prepare(members_where(" AND m.id = ?2"));
   st.bind_all(organization_id, membership_id);
   if (!st.step()) return std::nullopt;
   return read_member(st);

@@ -2,6 +2,7 @@
 
 #include "app.hpp"
 #include "domains/team/repository.hpp"
+#include "http/envelopes.hpp"
 #include "http/problem.hpp"
 
 namespace corvel::team {
@@ -27,10 +28,7 @@ void register_routes(http::router& r) {
   // A small collection: a bare array, in the order members joined.
   r.get("/api/v1/team", http::needs("team.view"), [](http::context& ctx) {
     auto db = ctx.app.db.acquire();
-    auto items = nlohmann::json::array();
-    for (const auto& m : list_members(*db, ctx.caller().organization_id))
-      items.push_back(to_json(m));
-    ctx.send(items);
+    ctx.send(http::collection(list_members(*db, ctx.caller().organization_id), to_json));
   });
 
   r.get("/api/v1/team/{id}", http::needs("team.view"), [](http::context& ctx) {

@@ -1,0 +1,54 @@
+#include "domains/registry.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "domains/audit/routes.hpp"
+#include "domains/audit/schema.hpp"
+#include "domains/auth/routes.hpp"
+#include "domains/auth/schema.hpp"
+#include "domains/conversations/routes.hpp"
+#include "domains/conversations/schema.hpp"
+#include "domains/customers/routes.hpp"
+#include "domains/customers/schema.hpp"
+#include "domains/roles/routes.hpp"
+#include "domains/team/routes.hpp"
+
+namespace corvel::domains {
+namespace {
+
+// One line per domain.
+constexpr std::array list{
+    domain{"accounts", accounts::schema, accounts::register_routes},
+    domain{"team", nullptr, team::register_routes},
+    domain{"roles", nullptr, roles::register_routes},
+    domain{"audit", audit::schema, audit::register_routes},
+    domain{"customers", customers::schema, customers::register_routes},
+    domain{"conversations", conversations::schema, conversations::register_routes},
+};
+
+}  // namespace
+
+std::span<const domain> all() { return list; }
+
+std::vector<db::migration> schema_steps() {
+  std::vector<db::migration> steps;
+  for (const auto& d : list)
+    if (d.schema != nullptr)
+      for (const auto& step : d.schema()) steps.push_back(step);
+  std::sort(steps.begin(), steps.end(),
+            [](const db::migration& a, const db::migration& b) { return a.version < b.version; });
+  return steps;
+}
+
+void register_routes(http::router& r) {
+  for (const auto& d : list) d.routes(r);
+}
+
+}  // namespace corvel::domains
+
+namespace corvel::db {
+
+void migrate(connection& db) { migrate(db, domains::schema_steps()); }
+
+}  // namespace corvel::db
