@@ -16,7 +16,7 @@ export const customerScreens: WorkspaceScreen[] = [
   {
     path: 'customers/:customerId',
     viewKey: 'customers.view',
-    title: 'Customers',
+    title: 'Customer detail',
     screen: <CustomerDetailScreen />,
   },
 ];

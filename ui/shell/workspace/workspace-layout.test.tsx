@@ -103,7 +103,7 @@ describe('workspace frame', () => {
     ['/app/audit/e-1', '/app/settings', 'Audit event'],
     ['/app/templates', null, 'Templates'],
     ['/app/teams', null, 'Page not found'],
-    ['/app/customers/c-9', '/app/customers', 'Customers'],
+    ['/app/customers/c-9', '/app/customers', 'Customer detail'],
     ['/app/settings/security', '/app/settings', 'Settings'],
     ['/app/broadcasts/new', '/app/broadcasts', 'New broadcast'],
   ])('on %s marks %s and reads %s', async (path, active, title) => {
