@@ -2,6 +2,7 @@
 // severity and by day, searched, and opened with sensitive values masked.
 import type { APIRequestContext, Page } from '@playwright/test';
 import { demo } from '../support/demo';
+import { issueToken } from '../support/tokens';
 import { expect, test } from './fixtures';
 import { signIn } from './sign-in';
 
@@ -13,17 +14,8 @@ interface WireEvent {
 }
 
 /** The trail as the service holds it now, read as the owner. */
-async function serviceTrail(request: APIRequestContext): Promise<WireEvent[]> {
-  const login = await request.post('/api/v1/auth/login', {
-    data: {
-      email: demo.owner,
-      password: demo.password,
-      organization_slug: demo.slug,
-      remember_me: false,
-    },
-  });
-  expect(login.ok()).toBe(true);
-  const { access_token: token } = (await login.json()) as { access_token: string };
+async function serviceTrail(request: APIRequestContext, baseURL: string): Promise<WireEvent[]> {
+  const token = await issueToken(baseURL);
   const answer = await request.get('/api/v1/audit', {
     headers: { Authorization: `Bearer ${token}` },
   });
@@ -35,11 +27,15 @@ const eventTable = (page: Page) => page.getByRole('table', { name: 'Audit events
 const bodyRows = (page: Page) => eventTable(page).locator('tbody tr');
 const countText = (n: number) => `${n} ${n === 1 ? 'event' : 'events'}`;
 
-test('the owner reads, filters and opens the seeded audit history', async ({ page, request }) => {
+test('the owner reads, filters and opens the seeded audit history', async ({
+  page,
+  request,
+  service,
+}) => {
   // Signing in is itself audited, so the trail is read after both sign-ins and before the
   // screen loads it.
   await signIn(page, demo.owner);
-  const trail = await serviceTrail(request);
+  const trail = await serviceTrail(request, service.baseURL);
   expect(trail.length).toBeGreaterThan(20);
 
   await page.goto('/#/app/audit');

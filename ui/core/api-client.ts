@@ -154,14 +154,20 @@ function refusedRenewal(error: unknown): error is ApiError {
   return error instanceof ApiError && error.status !== 0;
 }
 
-async function renewInBackground(): Promise<void> {
-  renewalTimer = undefined;
-  const started = generation;
+/** Renews for the session that was current at `started`; its refused renewal ends it. */
+async function renewFor(started: number): Promise<string> {
   try {
-    await refreshAccessToken();
+    return await refreshAccessToken();
   } catch (error) {
     if (generation === started && refusedRenewal(error)) endExpiredSession(error);
+    throw error;
   }
+}
+
+async function renewInBackground(): Promise<void> {
+  renewalTimer = undefined;
+  // A failure is already handled: ended when refused, left for the next call when unanswered.
+  await renewFor(generation).catch(() => undefined);
 }
 
 function isExpiredToken(error: unknown): boolean {
@@ -266,11 +272,8 @@ export async function request<T = unknown>(
       fresh = accessToken;
     } else {
       try {
-        fresh = await refreshAccessToken();
-      } catch (refreshError) {
-        if (generation === started && refusedRenewal(refreshError)) {
-          endExpiredSession(refreshError);
-        }
+        fresh = await renewFor(started);
+      } catch {
         throw error;
       }
     }

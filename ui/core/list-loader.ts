@@ -11,7 +11,7 @@ export interface ListLoadSteps<T> {
    * the load asynchronously (the inbox reads the selected thread); after an await it asks
    * `isLatest()` before writing, and a throw fails the load.
    */
-  loaded(data: T, context: { fromCache: boolean; isLatest: () => boolean }): void | Promise<void>;
+  loaded(data: T, isLatest: () => boolean): void | Promise<void>;
   /** The latest load failed; the list keeps what it held. */
   failed(error: unknown): void;
 }
@@ -42,7 +42,7 @@ export function createListLoader(
         const result = await cachedRead(entity, fetchLive);
         if (load !== latest) return;
         const isLatest = () => load === latest;
-        await steps.loaded(result.data, { fromCache: result.fromCache, isLatest });
+        await steps.loaded(result.data, isLatest);
         if (!isLatest()) return;
         get().markEntityCacheState(entity, result.isOffline);
       } catch (error) {

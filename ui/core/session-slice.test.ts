@@ -102,10 +102,8 @@ describe('sign-out', () => {
   it('no slice declares it forgets a field it does not hold, and every user record goes', () => {
     const initial = useAppStore.getInitialState() as unknown as Record<string, unknown>;
     for (const field of Object.keys(forgotten)) expect(initial, field).toHaveProperty(field);
-    for (const field of ['session', 'customers', 'customerDetail', 'conversations', 'messages']) {
-      expect(forgotten, field).toHaveProperty(field);
-    }
-    for (const field of ['members', 'roles', 'auditEvents', 'tags']) {
+    const userRecords = ['session', 'customers', 'customerDetail', 'conversations', 'messages'];
+    for (const field of [...userRecords, 'members', 'roles', 'auditEvents', 'tags']) {
       expect(forgotten, field).toHaveProperty(field);
     }
   });

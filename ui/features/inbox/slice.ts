@@ -87,7 +87,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
     const loadConversations = () =>
       list.load(() => conversationService.list(get().conversationFilters), {
         started: () => set({ conversationState: 'loading', conversationError: null }),
-        loaded: async ({ items }, { isLatest }) => {
+        loaded: async ({ items }, isLatest) => {
           const current = get().selectedConversationId;
           const selected =
             current !== null && items.some((c) => c.id === current)

@@ -16,12 +16,3 @@ export const customerWire = (id: string, extra: Partial<CustomerWire> = {}): Cus
   last_activity_at: '2026-01-03T00:00:00Z',
   ...extra,
 });
-
-/** One page of the customer list holding `items`. */
-export const customerPageWire = (items: CustomerWire[], total = items.length) => ({
-  items,
-  total,
-  page: 1,
-  page_size: 8,
-  pages: Math.max(1, Math.ceil(total / 8)),
-});
