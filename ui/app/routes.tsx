@@ -8,6 +8,7 @@ import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
 import { customerScreens } from '@/features/customers/feature';
+import { taskScreens } from '@/features/tasks/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
 import { ViewGate } from '@/shell/view-gate';
 
@@ -19,6 +20,7 @@ const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
 /** Every workspace screen: one line per feature, then the domains still to come. */
 export const workspaceScreens: WorkspaceScreen[] = [
   ...customerScreens,
+  ...taskScreens,
   ...auditScreens,
   ...placeholderScreens,
 ];

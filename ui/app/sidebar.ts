@@ -1,13 +1,14 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
 import { customersNavItem } from '@/features/customers/feature';
+import { tasksNavItem } from '@/features/tasks/feature';
 import { placeholderNav } from '@/app/placeholders';
 
 export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.dashboard,
   placeholderNav.inbox,
   customersNavItem,
-  placeholderNav.tasks,
+  tasksNavItem,
   placeholderNav.orders,
   placeholderNav.products,
   placeholderNav.catalogues,
