@@ -8,6 +8,7 @@ import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
 import { customerScreens } from '@/features/customers/feature';
+import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
 import { ViewGate } from '@/shell/view-gate';
 
@@ -20,6 +21,7 @@ const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
 export const workspaceScreens: WorkspaceScreen[] = [
   ...customerScreens,
   ...auditScreens,
+  ...ticketScreens,
   ...placeholderScreens,
 ];
 

@@ -1,6 +1,7 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
 import { customersNavItem } from '@/features/customers/feature';
+import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
 
 export const NAV_ITEMS: readonly NavItem[] = [
@@ -12,7 +13,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.products,
   placeholderNav.catalogues,
   placeholderNav.broadcasts,
-  placeholderNav.tickets,
+  ticketsNavItem,
   placeholderNav.automations,
   placeholderNav.copilot,
   placeholderNav.analytics,

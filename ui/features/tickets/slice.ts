@@ -7,7 +7,9 @@ import type { SessionState } from '@/core/session-slice';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import type { ToastTone, UiActions } from '@/core/ui-slice';
 import type { AuditActions } from '@/features/audit/public';
-import { customerLookup, type CustomerChoice } from '@/features/customers/public';
+import { customerLookup, type Customer, type CustomerChoice } from '@/features/customers/public';
+import type { ConversationsActions, ConversationsData } from '@/features/inbox/public';
+import type { TeamDirectoryState } from '@/features/team/public';
 import { TICKET_PAGE_SIZE } from '@/features/tickets/mappers';
 import { ticketService } from '@/features/tickets/service';
 import type {
@@ -132,7 +134,12 @@ type Needs = UiActions & SessionState & Pick<AuditActions, 'refreshAuditTrail'>;
  * The ticket slice as the ticket screens see the store. Customers, conversations and orders are
  * read by field name for the detail's sections, and only once those domains hold them.
  */
-export type TicketsStore = TicketsSlice & Needs;
+export type TicketsStore = TicketsSlice &
+  Needs &
+  TeamDirectoryState &
+  Pick<ConversationsData, 'conversations'> &
+  Pick<ConversationsActions, 'loadConversations'> &
+  Partial<{ customers: readonly Customer[]; orders: readonly object[] }>;
 export const useTicketsStore = storeView<TicketsStore>();
 
 const replaceById = (list: Ticket[], ticket: Ticket) =>
