@@ -4,6 +4,7 @@ import { Link } from 'react-router-dom';
 import { RelatedRecordsCard } from '@/components/related-records-card';
 import { StatusBadge } from '@/components/status-badge';
 import { RelativeTime } from '@/components/time';
+import { usePermissions } from '@/core/use-permissions';
 import { useCustomerTickets } from '@/features/tickets/public';
 
 function emptyText(state: string | undefined): [string, string] {
@@ -15,6 +16,12 @@ function emptyText(state: string | undefined): [string, string] {
 }
 
 export function CustomerTicketsCard({ customerId }: { customerId: string }) {
+  const { can } = usePermissions();
+  // Without the right to see tickets there is nothing to ask the service for.
+  return can('tickets.view') ? <TicketsCard customerId={customerId} /> : null;
+}
+
+function TicketsCard({ customerId }: { customerId: string }) {
   const held = useCustomerTickets(customerId);
   const [emptyTitle, emptyDescription] = emptyText(held?.state);
   return (
