@@ -81,6 +81,10 @@ describe('ticket detail', () => {
   it('reads the whole ticket by id on entry and shows its sections', async () => {
     const { sent } = service({
       due_at: '2020-01-01T00:00:00Z',
+      notes: [
+        { id: 'n2', body: 'Sent a courier', author_user_id: 'u-kiprono', created_at: 'x' },
+        { id: 'n1', body: 'Asked for a photo', author_user_id: 'u-gone', created_at: 'x' },
+      ],
       timeline: [
         {
           id: 'e1',
@@ -103,7 +107,11 @@ describe('ticket detail', () => {
     );
     expect(screen.getByText('No linked conversation')).toBeVisible();
     expect(screen.getByText('No linked order')).toBeVisible();
-    expect(screen.getByText('No internal notes')).toBeVisible();
+    // Notes name their writer by user id; one the team list does not hold reads as "Agent".
+    const note = async (body: string) =>
+      within((await screen.findByText(body)).closest('li') as HTMLElement);
+    expect(await (await note('Sent a courier')).findByText('Kiprono Kibet')).toBeVisible();
+    expect((await note('Asked for a photo')).getByText('Agent')).toBeVisible();
     expect(screen.getByText('SLA tracking is not configured')).toBeVisible();
     expect(screen.getByText('Status changed')).toBeVisible();
     expect(screen.getByText('Open → In progress')).toBeVisible();

@@ -14,7 +14,7 @@ import { AccessRestrictedState, EmptyState, ErrorState } from '@/components/stat
 import { StatusBadge } from '@/components/status-badge';
 import { AbsoluteTime, RelativeTime } from '@/components/time';
 import { usePermissions } from '@/core/use-permissions';
-import { agentName, useAgentDirectory } from '@/features/team/public';
+import { agentName, authorName, useAgentDirectory } from '@/features/team/public';
 import { AgentLabel } from '@/features/tickets/columns';
 import {
   allowedTransitions,
@@ -149,8 +149,9 @@ function TicketDetail({ ticket, listAddress }: { ticket: Ticket; listAddress: st
   const status = ticket.status;
   const transitions = allowedTransitions(status, can);
   const assignee = agentName(members, ticket.assignedAgentId, '');
-  const authorName = (userId: string) =>
-    userId && userId === session?.user.id ? session.user.name : '';
+  // The signed-in person is known even before the team list arrives.
+  const noteAuthor = (userId: string) =>
+    authorName(members, userId, userId && userId === session?.user.id ? session.user.name : '');
 
   const statusBadge = (
     <StatusBadge status={detailStatusTone(status)} label={statusLabelOf(status)} />
@@ -305,7 +306,7 @@ function TicketDetail({ ticket, listAddress }: { ticket: Ticket; listAddress: st
           <NotesSection
             ticket={ticket}
             canEdit={can('tickets.edit')}
-            authorName={authorName}
+            authorName={noteAuthor}
             onAdd={(text) => actions.addTicketNote(ticket.id, text)}
           />
           <SlaSection />
