@@ -107,6 +107,14 @@ describe('ticket list', () => {
     ]);
   });
 
+  it("reached from a customer's profile, lists only that customer's tickets and says so", async () => {
+    signInAs(AGENT);
+    const { sent } = service();
+    renderAt('/app/tickets?customer=c-amina');
+    expect(await screen.findByText('Customer: Amina Wanjiku')).toBeVisible();
+    expect(ticketRequests(sent)).toEqual(['GET /api/v1/tickets?customer_id=c-amina']);
+  });
+
   it.each([
     [
       '/app/tickets?q=nothing',

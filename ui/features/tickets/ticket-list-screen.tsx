@@ -200,6 +200,12 @@ function TicketList() {
             options={TICKET_CATEGORIES}
             onChange={(value) => address.set('category', value)}
           />
+          {customer ? (
+            // Reached from a customer's profile: the list says whose tickets these are.
+            <p className="flex h-control items-center self-end rounded-md bg-soft px-3 text-sm text-fg">
+              Customer: {rows[0]?.customerId === customer ? rows[0].customerName : 'selected'}
+            </p>
+          ) : null}
           {searching || filtering ? (
             <ClearFiltersButton onClick={clearFilters} className="self-end" />
           ) : null}
