@@ -10,7 +10,6 @@ import {
   Package,
   Settings,
   ShoppingCart,
-  Ticket,
   UserCog,
   Workflow,
 } from 'lucide-react';
@@ -38,8 +37,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   // Before the detail route, so "new" is never read as a broadcast id.
   placeholder('broadcasts/new', 'broadcasts.create', 'New broadcast'),
   placeholder('broadcasts/:broadcastId', 'broadcasts.view', 'Broadcast detail'),
-  placeholder('tickets', 'tickets.view', 'Tickets'),
-  placeholder('tickets/:ticketId', 'tickets.view', 'Ticket detail'),
   placeholder('automations', 'automations.read', 'Automations'),
   placeholder('automations/:automationId', 'automations.read', 'Automations'),
   placeholder('copilot', 'copilot.use', 'AI Copilot'),
@@ -105,14 +102,6 @@ export const placeholderNav = {
     group: 'Engagement',
     permission: 'broadcasts.view',
     icon: Megaphone,
-  },
-  tickets: {
-    id: 'tickets',
-    label: 'Tickets',
-    route: '/app/tickets',
-    group: 'Engagement',
-    permission: 'tickets.view',
-    icon: Ticket,
   },
   automations: {
     id: 'automations',

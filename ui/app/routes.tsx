@@ -9,6 +9,7 @@ import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
 import { customerScreens } from '@/features/customers/feature';
 import { taskScreens } from '@/features/tasks/feature';
+import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
 import { ViewGate } from '@/shell/view-gate';
 
@@ -22,6 +23,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...customerScreens,
   ...taskScreens,
   ...auditScreens,
+  ...ticketScreens,
   ...placeholderScreens,
 ];
 

@@ -2,6 +2,7 @@
 import type { NavItem } from '@/core/workspace';
 import { customersNavItem } from '@/features/customers/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
+import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
 
 export const NAV_ITEMS: readonly NavItem[] = [
@@ -13,7 +14,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.products,
   placeholderNav.catalogues,
   placeholderNav.broadcasts,
-  placeholderNav.tickets,
+  ticketsNavItem,
   placeholderNav.automations,
   placeholderNav.copilot,
   placeholderNav.analytics,

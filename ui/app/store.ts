@@ -5,8 +5,16 @@ import { auditSlice } from '@/features/audit/slice';
 import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
 import { teamSlice } from '@/features/team/slice';
+import { ticketsSlice } from '@/features/tickets/slice';
 
-const slices = [...coreSlices, conversationsSlice, customersSlice, teamSlice, auditSlice] as const;
+const slices = [
+  ...coreSlices,
+  conversationsSlice,
+  customersSlice,
+  teamSlice,
+  auditSlice,
+  ticketsSlice,
+] as const;
 
 export type AppStore = StoreOf<typeof slices>;
 

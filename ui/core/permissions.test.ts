@@ -18,6 +18,7 @@ const session = (role: string, permissions: string[]): Session => ({
     role: role as RoleLabel,
     avatarInitials: 'KK',
   },
+  membershipId: 'm1',
   organization: {
     id: 'o1',
     name: 'Savanna',

@@ -17,6 +17,7 @@ const me: MeResponse = {
   first_name: 'Wanjiru',
   last_name: 'Kamau',
   role_type: 'owner',
+  membership_id: 'm-1',
   organization_id: 'org-1',
   organization_name: 'Savanna Home & Living',
   permissions: ['orders.view'],
@@ -33,6 +34,7 @@ describe('session mapping', () => {
         role: 'Owner',
         avatarInitials: 'WK',
       },
+      membershipId: 'm-1',
       organization: {
         id: 'org-1',
         name: 'Savanna Home & Living',
@@ -53,6 +55,8 @@ describe('session mapping', () => {
       now,
     );
     expect(session.user).toMatchObject({ name: 'otieno', avatarInitials: 'O', role: 'Viewer' });
+    // An answer without a membership leaves nothing to assign with, rather than a wrong id.
+    expect(sessionFromMe({ ...me, membership_id: null }, now).membershipId).toBe('');
   });
 
   it.each([
@@ -76,6 +80,7 @@ describe('session mapping', () => {
         last_name: 'Hassan ',
         user_email: 'amina@duka.co.ke',
         role_type: null,
+        membership_id: 'm-9',
         organization_id: 'org-9',
         organization_name: 'Duka Bora',
         permissions: ['dashboard.view'],
@@ -85,6 +90,7 @@ describe('session mapping', () => {
     expect(session).toMatchObject({
       id: 'u-9',
       user: { id: 'u-9', name: 'Amina Hassan', email: 'amina@duka.co.ke', role: 'Owner' },
+      membershipId: 'm-9',
       organization: { id: 'org-9', name: 'Duka Bora', businessEmail: 'amina@duka.co.ke' },
       permissions: ['dashboard.view'],
     });

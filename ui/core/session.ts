@@ -24,6 +24,11 @@ export interface SessionOrganization {
 export interface Session {
   id: string;
   user: SessionUser;
+  /**
+   * The signed-in person's membership of the organization: what assignments name (a user id
+   * assigns nobody). Empty when the service did not say.
+   */
+  membershipId: string;
   organization: SessionOrganization;
   authenticatedAt: string;
   method: 'email';
@@ -54,6 +59,7 @@ export interface MeResponse {
   first_name?: string | null;
   last_name?: string | null;
   role_type?: string | null;
+  membership_id?: string | null;
   organization_id: string;
   organization_name: string;
   permissions?: string[] | null;
@@ -69,6 +75,7 @@ export interface RegisterResponse {
   last_name?: string | null;
   user_email: string;
   role_type?: string | null;
+  membership_id?: string | null;
   organization_id: string;
   organization_name: string;
   permissions?: string[] | null;
@@ -114,6 +121,7 @@ export function sessionFromMe(me: MeResponse, now: Date = new Date()): Session {
       role: roleLabel(me.role_type, 'Viewer'),
       avatarInitials: avatarInitials(me.first_name, me.last_name),
     },
+    membershipId: me.membership_id ?? '',
     organization: organization(me.organization_id, me.organization_name, me.email),
     authenticatedAt: now.toISOString(),
     method: 'email',
@@ -132,6 +140,7 @@ export function sessionFromRegistration(answer: RegisterResponse, now: Date = ne
       role: roleLabel(answer.role_type, 'Owner'),
       avatarInitials: avatarInitials(answer.first_name, answer.last_name),
     },
+    membershipId: answer.membership_id ?? '',
     organization: organization(answer.organization_id, answer.organization_name, answer.user_email),
     authenticatedAt: now.toISOString(),
     method: 'email',

@@ -9,6 +9,7 @@ export const wanjiru: MeResponse = {
   first_name: 'Wanjiru',
   last_name: 'Kamau',
   role_type: 'owner',
+  membership_id: 'm-wanjiru',
   organization_id: 'org-savanna',
   organization_name: 'Savanna Home & Living',
   permissions: ['dashboard.view', 'orders.view'],

@@ -5,6 +5,7 @@ import { renderAt, signInAs } from '@/test/render-app';
 import { fakeFetch, json } from '@/test/fetch-fake';
 import { bodyOf, calls, routes } from '@/test/routes-fake';
 import { customerWire } from '@/test/wire/customers';
+import { ticketPageWire, ticketRowWire } from '@/test/wire/tickets';
 // Loaded up front, so the routes' lazy screens resolve at once in every test.
 import '@/features/customers/customer-detail-screen';
 
@@ -65,6 +66,34 @@ describe('customer detail', () => {
     // The list reload no longer holds an archived customer; the profile stays.
     expect(await screen.findByRole('button', { name: 'Restore customer' })).toBeVisible();
     expect(calls(sent)).toContain('GET /api/v1/customers?page=1&page_size=8');
+  });
+
+  it("lists the customer's own tickets from the service, newest first", async () => {
+    const { sent } = service({
+      'GET /api/v1/tickets': (_, query) =>
+        json(
+          query.get('customer_id') === 'c1'
+            ? ticketPageWire([
+                ticketRowWire('t12', { customer_id: 'c1', title: 'Refund for the lamp' }),
+                ticketRowWire('t3', { customer_id: 'c1', title: 'Torn cushion' }),
+              ])
+            : ticketPageWire([]),
+        ),
+    });
+    renderWith('/app/customers/c1', [...EDITOR, 'tickets.view']);
+    const card = (await screen.findByRole('heading', { name: 'Support tickets' })).closest(
+      'section',
+    ) as HTMLElement;
+    const links = await within(card).findAllByRole('link', { name: /^TKT-/ });
+    expect(links.map((link) => link.textContent)).toEqual([
+      'TKT-000012: Refund for the lamp',
+      'TKT-000003: Torn cushion',
+    ]);
+    expect(within(card).getByRole('link', { name: 'View all tickets' })).toHaveAttribute(
+      'href',
+      '/app/tickets?customer=c1',
+    );
+    expect(calls(sent)).toContain('GET /api/v1/tickets?customer_id=c1&page_size=50');
   });
 
   it('toggles tags as pressed buttons', async () => {

@@ -1,5 +1,5 @@
-// What the detail screen shows of other domains' held records for one customer. Orders and
-// tickets are read by field name, so this keeps working as those records gain their fields.
+// What the detail screen shows of other domains' held records for one customer. Orders are
+// read by field name, so this keeps working as those records gain their fields.
 import type { Conversation, Message } from '@/features/inbox/public';
 
 export interface OrderLine {
@@ -7,15 +7,6 @@ export interface OrderLine {
   orderNumber: string;
   status: string;
   total: number;
-  createdAt: string;
-}
-
-export interface TicketLine {
-  id: string;
-  ticketNumber: string;
-  title: string;
-  status: string;
-  category: string;
   createdAt: string;
 }
 
@@ -48,24 +39,6 @@ export function ordersOf(orders: readonly object[] | undefined, customerId: stri
       status: text(order, 'status'),
       total: amount(order, 'total'),
       createdAt: text(order, 'createdAt'),
-    }))
-    .sort(newestFirst);
-}
-
-/** `tickets` is absent until the ticket domain holds any. */
-export function ticketsOf(
-  tickets: readonly object[] | undefined,
-  customerId: string,
-): TicketLine[] {
-  return (tickets ?? [])
-    .filter((ticket) => text(ticket, 'customerId') === customerId)
-    .map((ticket) => ({
-      id: text(ticket, 'id'),
-      ticketNumber: text(ticket, 'ticketNumber'),
-      title: text(ticket, 'title'),
-      status: text(ticket, 'status'),
-      category: text(ticket, 'category'),
-      createdAt: text(ticket, 'createdAt'),
     }))
     .sort(newestFirst);
 }

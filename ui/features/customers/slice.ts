@@ -113,14 +113,14 @@ type Needs = UiActions &
   Pick<AuditActions, 'refreshAuditTrail'>;
 
 /**
- * The customer slice as the customer screens see the store. Orders and tickets are read by
- * field name for the profile's related records, and only once those domains hold them.
+ * The customer slice as the customer screens see the store. Orders are read by field name for
+ * the profile's related records, and only once that domain holds them.
  */
 export type CustomersStore = CustomersSlice &
   Needs &
   TeamDirectoryState &
   Pick<TeamActions, 'loadMembers'> &
-  Partial<{ orders: readonly object[]; tickets: readonly object[] }> &
+  Partial<{ orders: readonly object[] }> &
   Pick<ConversationsData, 'conversations' | 'messages'>;
 export const useCustomersStore = storeView<CustomersStore>();
 

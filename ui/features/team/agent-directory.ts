@@ -40,6 +40,19 @@ export function agentName(
   return findAgent(members, membershipId)?.displayName || fallback;
 }
 
+/**
+ * The name of whoever wrote a note or acted in a history, by user id (those records name the
+ * person, not the membership); `fallback` for someone the list does not hold.
+ */
+export function authorName(
+  members: readonly TeamMember[],
+  userId: string | null | undefined,
+  fallback: string,
+): string {
+  if (!userId) return fallback;
+  return members.find((member) => member.userId === userId)?.displayName || fallback;
+}
+
 /** The picker options for the loaded team; a new list only when the members change. */
 export function useAgentDirectory(): AgentOption[] {
   const members = useTeamStore((state) => state.members);

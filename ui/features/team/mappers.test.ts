@@ -7,6 +7,7 @@ import type { TeamMember } from '@/features/team/types';
 
 const wire = (overrides: Partial<TeamMemberWire> = {}): TeamMemberWire => ({
   membership_id: 'm-ama',
+  user_id: 'u-ama',
   first_name: 'Ama',
   last_name: 'Owusu',
   display_name: 'ama owusu',
@@ -21,6 +22,7 @@ describe('mapTeamMember', () => {
   it('reads the wire record and fills what the service does not send', () => {
     expect(mapTeamMember(wire())).toEqual({
       id: 'm-ama',
+      userId: 'u-ama',
       firstName: 'Ama',
       lastName: 'Owusu',
       displayName: 'ama owusu',

@@ -6,6 +6,7 @@ import type { TeamMember } from '@/features/team/types';
 /** One element of `GET /api/v1/team`. */
 export interface TeamMemberWire {
   membership_id: string;
+  user_id?: string | null;
   first_name?: string | null;
   last_name?: string | null;
   display_name?: string | null;
@@ -29,6 +30,7 @@ export function mapTeamMember(wire: TeamMemberWire): TeamMember {
   const joinedAt = text(wire.joined_at);
   return {
     id: wire.membership_id,
+    userId: text(wire.user_id),
     firstName: text(wire.first_name),
     lastName: text(wire.last_name),
     displayName,

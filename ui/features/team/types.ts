@@ -3,6 +3,8 @@ export type MemberStatus = 'active' | 'invited' | 'suspended' | 'deactivated';
 /** A membership of the organization: the agent directory every assignment refers to. */
 export interface TeamMember {
   id: string;
+  /** The person's user id: what notes and history name as their author. Empty when unknown. */
+  userId: string;
   firstName: string;
   lastName: string;
   displayName: string;

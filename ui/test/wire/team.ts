@@ -4,6 +4,7 @@ import type { TeamMemberWire } from '@/features/team/mappers';
 
 export const memberWire = (id: string, name: string, status = 'active'): TeamMemberWire => ({
   membership_id: id,
+  user_id: `u-${id.replace(/^m-/, '')}`,
   first_name: name.split(' ')[0] ?? '',
   last_name: name.split(' ')[1] ?? '',
   display_name: name,
