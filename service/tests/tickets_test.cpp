@@ -527,9 +527,11 @@ TEST(Tickets, ListPathsWalkIndexesNotTables) {
       while (plan.step()) {
         const auto detail = plan.text(3);
         // A SCAN is a pass over a whole table or index: only the search indexes (whose "scan"
-        // is the lookup of the MATCH) and a search's page of sorted keys ("top") may do it.
-        const bool sorted_keys = detail == "SCAN top" || detail.rfind("SCAN (subquery", 0) == 0;
-        if (detail.rfind("SCAN", 0) == 0 && !sorted_keys) {
+        // is the lookup of the MATCH), the matches they found ("found") and a search's page of
+        // sorted keys ("top") may be read that way.
+        const bool matches = detail == "SCAN found" || detail == "SCAN top" ||
+                             detail.rfind("SCAN (subquery", 0) == 0;
+        if (detail.rfind("SCAN", 0) == 0 && !matches) {
           EXPECT_NE(detail.find("VIRTUAL TABLE"), std::string::npos)
               << detail << "\n  in " << statement;
         }

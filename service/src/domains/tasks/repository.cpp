@@ -56,14 +56,19 @@ page_of_tasks list(db::connection& db, const std::string& organization_id,
     case due_filter::overdue:
       where += " AND due_at < " + arg(start) + " AND status <> 'completed'";
       break;
-    case due_filter::today:
-      where += " AND due_at >= " + arg(start) + " AND due_at < " +
-               arg(iso_time_ms(query.day_start_ms + day_ms));
+    case due_filter::today: {
+      // One argument per statement: the order of operands in one expression is unspecified.
+      const auto from = arg(start);
+      where += " AND due_at >= " + from;
+      where += " AND due_at < " + arg(iso_time_ms(query.day_start_ms + day_ms));
       break;
-    case due_filter::week:
-      where += " AND due_at >= " + arg(start) +
-               " AND due_at <= " + arg(iso_time_ms(query.day_start_ms + 7 * day_ms));
+    }
+    case due_filter::week: {
+      const auto from = arg(start);
+      where += " AND due_at >= " + from;
+      where += " AND due_at <= " + arg(iso_time_ms(query.day_start_ms + 7 * day_ms));
       break;
+    }
   }
   const auto bind_args = [&](db::statement& st) {
     for (std::size_t i = 0; i < args.size(); ++i) st.bind(static_cast<int>(i + 1), args[i]);

@@ -73,7 +73,7 @@ std::string number_text(std::int64_t number) {
 
 list_sql build_list(const std::string& organization_id, const list_query& query) {
   // Every value travels as a bound parameter; only fixed fragments are put together here.
-  const std::string from = " FROM tickets t";
+  std::string from = " FROM tickets t";
   std::string where = " WHERE t.organization_id = ?1";
   list_sql out;
   out.args.push_back(organization_id);
@@ -85,14 +85,21 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
   const auto search = text::trim(query.search);
   if (!search.empty()) {
     if (text::length(search) >= 3) {
-      // Both search indexes answer with rowids or ids; the ticket rows they name are then
-      // filtered and sorted, instead of reading every ticket of the organization.
+      // The matches come from the two search indexes: tickets by title or number, and the
+      // tickets of the customers whose name holds the text (through the customers' own index
+      // and the tickets' customer index). The rows they name are then filtered and sorted;
+      // the organization's other tickets are never read. CROSS JOIN keeps that order.
       const auto quoted = text::fts_quoted(search);
-      where += " AND (t.seq IN (SELECT rowid FROM tickets_search WHERE tickets_search MATCH " +
-               arg(quoted) +
-               ") OR t.customer_id IN (SELECT cs.id FROM customers_search CROSS JOIN customers cs"
-               " ON cs.seq = customers_search.rowid WHERE customers_search MATCH " +
-               arg("display_name : " + quoted) + " AND cs.organization_id = ?1))";
+      const auto in_tickets = arg(quoted);
+      const auto in_names = arg("display_name : " + quoted);
+      from = " FROM (SELECT rowid AS m FROM tickets_search WHERE tickets_search MATCH " +
+             in_tickets +
+             " UNION SELECT tc.seq FROM customers_search CROSS JOIN customers cs"
+             " ON cs.seq = customers_search.rowid CROSS JOIN tickets tc"
+             " ON tc.organization_id = ?1 AND tc.customer_id = cs.id"
+             " WHERE customers_search MATCH " +
+             in_names +
+             " AND cs.organization_id = ?1) AS found CROSS JOIN tickets t ON t.seq = found.m";
     } else {
       // One or two characters are below what a trigram index can look up: they are compared
       // row by row, within the organization.
