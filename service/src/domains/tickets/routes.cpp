@@ -65,7 +65,7 @@ void timeline(db::connection& db, const http::context& ctx, const ticket& t, std
             {ids::random_id(), std::move(what), std::move(detail), ctx.caller().user_id, now});
 }
 
-// The status word as a query filter: a word of the vocabulary, or "all" for none.
+// A vocabulary word as a list filter; "all" (what the client's selects start with) is none.
 std::optional<std::string> query_vocabulary(const httplib::Request& req, const char* name,
                                             std::initializer_list<std::string_view> allowed) {
   if (http::query_text(req, name) == "all") return std::nullopt;
