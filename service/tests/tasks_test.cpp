@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "support/calls.hpp"
+#include "util/clock.hpp"
 
 namespace corvel::testing {
 namespace {
@@ -157,6 +158,32 @@ TEST(Tasks, CompletingAndReopeningFollowTheStatusAndAreRecorded) {
   EXPECT_EQ(expect(t, 200, "GET", list, other.access_token)["total"], 0);
   for (const std::string action : {"/complete", "/reopen"})
     EXPECT_EQ(call(t, "POST", path + action, other.access_token)->status, 404) << action;
+}
+
+// The demo's tasks fall under every due filter of a person in Nairobi, in every status.
+TEST(Tasks, DemoTasksFallUnderEveryDueFilter) {
+  test_service t;
+  const auto token = t.sign_in(agent).access_token;
+  const std::int64_t nairobi = 3 * 3600;
+  const auto local = t.app().clock.now() + nairobi;
+  const auto midnight = iso_time(local - local % 86400 - nairobi);
+  for (const std::string due : {"overdue", "today", "week", "none"})
+    EXPECT_GT(expect(t, 200, "GET", list + "?due=" + due + "&day_start=" + encoded(midnight),
+                     token)["total"],
+              1)
+        << due;
+  const auto all = expect(t, 200, "GET", list + "?page_size=100", token);
+  std::set<std::string> statuses;
+  int later = 0;
+  const auto week_end = iso_time(local - local % 86400 - nairobi + 8 * 86400);
+  for (const auto& task : all["items"]) {
+    statuses.insert(task["status"].get<std::string>());
+    if (task["due_at"].is_string() && task["due_at"] > week_end) ++later;
+    EXPECT_EQ(task["completed_at"].is_null(), task["status"] != "completed") << task["title"];
+  }
+  EXPECT_EQ(statuses,
+            (std::set<std::string>{"open", "in_progress", "blocked", "completed", "cancelled"}));
+  EXPECT_GT(later, 1);
 }
 
 TEST(Tasks, SearchAndFiltersAnswerFromTheWholeList) {

@@ -12,6 +12,7 @@
 
 #include "domains/tickets/repository.hpp"
 #include "support/calls.hpp"
+#include "util/clock.hpp"
 
 namespace corvel::testing {
 namespace {
@@ -538,6 +539,45 @@ TEST(Tickets, ListPathsWalkIndexesNotTables) {
       }
     }
   }
+}
+
+// What a new user meets: the demo desk holds every status, priority and category, work for
+// each agent and some for nobody, tickets past their due time, and tickets from the inbox.
+TEST(Tickets, DemoDeskShowsEveryKindOfTicket) {
+  test_service t;
+  const auto token = t.sign_in(owner).access_token;
+  const auto demo = every_page(t, token, "");
+  ASSERT_GE(demo.size(), 25u);
+  std::map<std::string, std::set<std::string>> seen;
+  const auto now = iso_time_ms(t.app().clock.now_ms());
+  int overdue = 0, inbox = 0;
+  for (const auto& x : demo) {
+    for (const char* field : {"status", "priority", "category", "source"})
+      seen[field].insert(x[field].get<std::string>());
+    seen["agent"].insert(x["assigned_membership_id"].is_null() ? "nobody"
+                                                               : x["assigned_membership_id"]);
+    EXPECT_FALSE(x["customer_name"].is_null()) << x["title"];
+    const bool done = x["status"] == "resolved" || x["status"] == "closed";
+    if (x["due_at"].is_string() && x["due_at"] < now && !done) ++overdue;
+    if (x["source"] == "inbox") {
+      ++inbox;
+      EXPECT_FALSE(x["conversation_id"].is_null()) << x["title"];
+    }
+    EXPECT_EQ(x["resolved_at"].is_null(), !(x["status"] == "resolved" || x["status"] == "closed"));
+    EXPECT_EQ(x["closed_at"].is_null(), x["status"] != "closed");
+  }
+  EXPECT_EQ(seen["status"].size(), statuses.size());
+  EXPECT_EQ(seen["priority"].size(), 4u);
+  EXPECT_EQ(seen["category"].size(), 8u);
+  EXPECT_GE(seen["agent"].size(), 5u);
+  EXPECT_TRUE(seen["agent"].contains("nobody"));
+  EXPECT_GE(overdue, 3);
+  EXPECT_GE(inbox, 3);
+  // Notes and a timeline that starts with the ticket's creation.
+  const auto detail =
+      expect(t, 200, "GET", list + "/" + demo.back()["id"].get<std::string>(), token);
+  EXPECT_EQ(detail["timeline"].back()["event"], "created");
+  EXPECT_EQ(detail["ticket_number"], "TKT-000001");
 }
 
 TEST(Tickets, AnotherOrganizationsTicketsStayOutOfSight) {
