@@ -8,6 +8,7 @@
 #include "http/problem.hpp"
 #include "support/calls.hpp"
 #include "support/test_service.hpp"
+#include "util/clock.hpp"
 
 namespace corvel::testing {
 namespace {
@@ -214,6 +215,52 @@ TEST(Input, BodyReaderRefusesWithOneWordingNamingTheField) {
       EXPECT_EQ(e.get().detail, r.detail) << r.body;
     }
   }
+}
+
+// A time names an instant only with its zone; read, it is UTC with milliseconds, the one form
+// every stored time has, so comparing stored text compares instants.
+TEST(Input, InstantsAreReadWithTheirZoneIntoUtc) {
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {"2026-03-02T08:15:00Z", "2026-03-02T08:15:00.000Z"},
+      {"2026-03-02T11:15:00+03:00", "2026-03-02T08:15:00.000Z"},
+      {"2026-03-02T11:15:00+0300", "2026-03-02T08:15:00.000Z"},
+      {"2026-03-01T23:15:00-09:00", "2026-03-02T08:15:00.000Z"},
+      {"2026-03-02t08:15z", "2026-03-02T08:15:00.000Z"},
+      {"2026-03-02 08:15:00.5Z", "2026-03-02T08:15:00.500Z"},
+      {"2026-03-02T08:15:00.123456Z", "2026-03-02T08:15:00.123Z"},
+      {"2024-02-29T00:00:00Z", "2024-02-29T00:00:00.000Z"},
+      {"2026-01-01T02:00:00+03:00", "2025-12-31T23:00:00.000Z"},
+      {"2026-03-02T08:15:00", ""},  // local time: which one?
+      {"2026-03-02", ""},
+      {"2026-03-02T08:15Z+03:00", ""},
+      {"2025-02-29T00:00:00Z", ""},
+      {"2026-13-02T08:15:00Z", ""},
+      {"2026-03-02T24:00:00Z", ""},
+      {"2026-03-02T08:60:00Z", ""},
+      {"2026-03-02T08:15:00.Z", ""},
+      {"2026-03-02T08:15:00+3", ""},
+      {"2026-03-02T08:15:00+24:00", ""},
+      {"2026-3-2T08:15:00Z", ""},
+      {" 2026-03-02T08:15:00Z", ""},
+      {"", ""},
+  };
+  for (const auto& [typed, stored] : rows) {
+    httplib::Request req;
+    req.body = json{{"due_at", typed}}.dump();
+    try {
+      const auto instant = http::body(req).optional_instant("due_at");
+      ASSERT_TRUE(instant.has_value()) << typed;
+      EXPECT_EQ(iso_time_ms(*instant), stored) << typed;
+    } catch (const http::api_error& e) {
+      EXPECT_EQ(stored, "") << typed << " was refused";
+      EXPECT_EQ(e.get().status, 422) << typed;
+      EXPECT_EQ(e.get().detail.rfind("due_at: must be a date and time with its time zone", 0), 0u)
+          << e.get().detail;
+    }
+  }
+  httplib::Request empty;
+  empty.body = R"({"due_at": null})";
+  EXPECT_FALSE(http::body(empty).optional_instant("due_at"));
 }
 
 TEST(Input, ServerErrorsUseTheSameJsonShape) {

@@ -12,7 +12,11 @@
 #include "domains/customers/routes.hpp"
 #include "domains/customers/schema.hpp"
 #include "domains/roles/routes.hpp"
+#include "domains/tasks/routes.hpp"
+#include "domains/tasks/schema.hpp"
 #include "domains/team/routes.hpp"
+#include "domains/tickets/routes.hpp"
+#include "domains/tickets/schema.hpp"
 
 namespace corvel::domains {
 namespace {
@@ -25,6 +29,8 @@ constexpr std::array list{
     domain{"audit", audit::schema, audit::register_routes},
     domain{"customers", customers::schema, customers::register_routes},
     domain{"conversations", conversations::schema, conversations::register_routes},
+    domain{"tickets", tickets::schema, tickets::register_routes},
+    domain{"tasks", tasks::schema, tasks::register_routes},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "http/problem.hpp"
+#include "util/clock.hpp"
 #include "util/text.hpp"
 
 namespace corvel::http {
@@ -171,6 +172,14 @@ bool body::flag(std::string_view field, bool fallback) const {
   if (v == nullptr) return fallback;
   if (!v->is_boolean()) throw invalid_field(name_of(field), "must be true or false");
   return v->get<bool>();
+}
+
+std::optional<std::int64_t> body::optional_instant(std::string_view field) const {
+  const auto* v = find(field);
+  if (v == nullptr) return std::nullopt;
+  auto instant = v->is_string() ? parse_instant(v->get_ref<const std::string&>()) : std::nullopt;
+  if (!instant) throw invalid_field(name_of(field), instant_rule);
+  return instant;
 }
 
 std::vector<body> body::objects(std::string_view field) const {

@@ -48,6 +48,9 @@ class body {
   [[nodiscard]] std::int64_t number(std::string_view field, std::int64_t low, std::int64_t high,
                                     std::optional<std::int64_t> fallback = std::nullopt) const;
   [[nodiscard]] bool flag(std::string_view field, bool fallback) const;
+  // An instant given with its zone ("Z" or an offset), as milliseconds since 1970 UTC;
+  // nullopt for absent or null. A time without a zone is refused: it names no instant.
+  [[nodiscard]] std::optional<std::int64_t> optional_instant(std::string_view field) const;
   // A list of objects, each read with the same reader; refusals name "field[i].part". Absent
   // or null reads as an empty list.
   [[nodiscard]] std::vector<body> objects(std::string_view field) const;

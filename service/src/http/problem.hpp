@@ -30,6 +30,11 @@ class api_error : public std::runtime_error {
   problem problem_;
 };
 
+// How a refused time is explained, wherever it came in.
+inline constexpr std::string_view instant_rule =
+    "must be a date and time with its time zone, such as 2026-03-02T08:15:00Z or "
+    "2026-03-02T11:15:00+03:00";
+
 api_error bad_request(std::string detail);
 // 422 naming the field first: "email: must be a valid e-mail address".
 api_error invalid_field(std::string_view field, std::string_view message);

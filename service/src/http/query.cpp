@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "http/problem.hpp"
+#include "util/clock.hpp"
 #include "util/text.hpp"
 
 namespace corvel::http {
@@ -51,6 +52,14 @@ std::optional<std::string> query_choice(const httplib::Request& req, const char*
     list += choice;
   }
   throw invalid_field(name, "must be one of " + list);
+}
+
+std::optional<std::int64_t> query_instant(const httplib::Request& req, const char* name) {
+  auto value = query_text(req, name);
+  if (!value) return std::nullopt;
+  auto instant = parse_instant(*value);
+  if (!instant) throw invalid_field(name, instant_rule);
+  return instant;
 }
 
 bool query_flag(const httplib::Request& req, const char* name, bool fallback) {

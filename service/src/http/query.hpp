@@ -22,6 +22,8 @@ std::string form_text(const httplib::Request& req, const char* name, bool multil
 // One of the allowed values; nullopt when absent or empty.
 std::optional<std::string> query_choice(const httplib::Request& req, const char* name,
                                         std::initializer_list<std::string_view> allowed);
+// An instant with its zone, as milliseconds since 1970 UTC; nullopt when absent or empty.
+std::optional<std::int64_t> query_instant(const httplib::Request& req, const char* name);
 // true/false (also 1/0); the fallback when absent or empty.
 bool query_flag(const httplib::Request& req, const char* name, bool fallback);
 // A whole number within [low, high]; the fallback when absent or empty.

@@ -28,12 +28,17 @@ struct part {
 // Append new parts at the end: a part's name is recorded once it ran, so existing demo
 // databases pick up only what is new.
 const std::vector<part>& parts() {
+  // One part per line, in the order they run.
+  // clang-format off
   static const std::vector<part> all{
       {"organization", seed_organization},
       {"audit-history", seed_audit_history},
       {"customers", seed_customers},
       {"conversations", seed_conversations},
+      {"tickets", seed_tickets},
+      {"tasks", seed_tasks},
   };
+  // clang-format on
   return all;
 }
 

@@ -56,9 +56,14 @@ void seed_organization(demo_context& ctx);
 void seed_audit_history(demo_context& ctx);
 void seed_customers(demo_context& ctx);
 void seed_conversations(demo_context& ctx);
+void seed_tickets(demo_context& ctx);
+void seed_tasks(demo_context& ctx);
 
 // Adds `count` more generated customers to the demo organization in one transaction (for
 // benchmarks of large lists); returns how many were added, 0 without a demo organization.
 int add_bulk_customers(db::connection& db, std::int64_t now, int count, std::uint64_t seed);
+// The same for tickets: `count` more for the demo organization's customers and agents, numbered
+// after the demo's own.
+int add_bulk_tickets(db::connection& db, std::int64_t now, int count, std::uint64_t seed);
 
 }  // namespace corvel::seed
