@@ -171,6 +171,36 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'tickets list with the new ticket form',
+    show: async (page) => {
+      await workspaceScreen(page, 'tickets', 'Tickets');
+      await expect(page.getByText(/^\d+ tickets$/)).toBeVisible();
+      await page.getByRole('button', { name: 'New ticket' }).first().click();
+      await expect(page.getByRole('form', { name: 'New ticket' })).toBeVisible();
+    },
+  },
+  {
+    name: 'ticket detail',
+    show: async (page) => {
+      await page
+        .getByRole('table', { name: 'Tickets' })
+        .getByRole('button', { name: /^TKT-/ })
+        .first()
+        .click();
+      await expect(main(page, 'Ticket detail')).toBeVisible();
+      await expect(page.getByRole('heading', { name: 'Activity' })).toBeVisible();
+    },
+  },
+  {
+    name: 'tasks with the new task form',
+    show: async (page) => {
+      await workspaceScreen(page, 'tasks', 'Tasks');
+      await expect(page.getByText(/^\d+ tasks$/)).toBeVisible();
+      await page.getByRole('button', { name: 'Create task' }).first().click();
+      await expect(page.getByRole('form', { name: 'New task' })).toBeVisible();
+    },
+  },
+  {
     name: 'page not found',
     show: async (page) => {
       await workspaceScreen(page, 'nothing-here', 'Page not found');

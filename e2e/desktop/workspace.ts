@@ -33,17 +33,40 @@ export interface ListView {
   offline: boolean;
 }
 
-export function readList(h: DesktopHost): Promise<ListView> {
+/** Which list the helpers read: its table, the cells that name a row, and the count's noun. */
+export interface ListSpec {
+  hash: string;
+  table: string;
+  cells: string;
+  noun: string;
+}
+
+export const customerList: ListSpec = {
+  hash: '#/app/customers',
+  table: 'Customers',
+  // Names and phones only: relative times may move on between two reads.
+  cells: 'td:nth-child(2) button span.block',
+  noun: 'customer',
+};
+
+export const ticketList: ListSpec = {
+  hash: '#/app/tickets',
+  table: 'Tickets',
+  cells: 'td:nth-child(1) button, td:nth-child(2)',
+  noun: 'ticket',
+};
+
+export function readList(h: DesktopHost, list: ListSpec = customerList): Promise<ListView> {
   return h.execute<ListView>(
-    `const table = document.querySelector('table[aria-label="Customers"]');
-     // Names and phones only: relative times may move on between two reads.
+    `const list = arguments[0];
+     const table = document.querySelector(\`table[aria-label="\${list.table}"]\`);
      const rows = table
        ? [...table.querySelectorAll('tbody tr')].map((row) =>
-           [...row.querySelectorAll('td:nth-child(2) button span.block')]
-             .map((cell) => cell.textContent).join(' '))
+           [...row.querySelectorAll(list.cells)].map((cell) => cell.textContent).join(' '))
        : [];
+     const counted = new RegExp(\`^\\\\d+ \${list.noun}s?$\`);
      const total = [...document.querySelectorAll('p')].map((p) => p.textContent)
-       .find((text) => /^\\d+ customers?$/.test(text)) ?? '';
+       .find((text) => counted.test(text)) ?? '';
      return {
        hash: location.hash,
        rows,
@@ -51,6 +74,7 @@ export function readList(h: DesktopHost): Promise<ListView> {
        offline: [...document.querySelectorAll('[role="status"]')]
          .some((el) => el.textContent.includes(${JSON.stringify(OFFLINE)})),
      };`,
+    list,
   );
 }
 
@@ -85,14 +109,14 @@ export async function signIn(h: DesktopHost): Promise<void> {
 }
 
 /** Leaves the list and comes back: the screen loads the list again on entry. */
-export async function reopenList(h: DesktopHost): Promise<void> {
+export async function reopenList(h: DesktopHost, list: ListSpec = customerList): Promise<void> {
   await h.execute(`location.hash = '#/app/dashboard';`);
   await until(
     'the dashboard',
-    () => readList(h),
+    () => readList(h, list),
     // The list must really leave the screen: a route change waits for the next screen's code,
     // and switching back before that would keep the old list mounted without reloading it.
     (view) => view.hash === '#/app/dashboard' && view.rows.length === 0,
   );
-  await h.execute(`location.hash = '#/app/customers';`);
+  await h.execute(`location.hash = '${list.hash}';`);
 }
