@@ -193,14 +193,12 @@ export function OrderForm({ order, onClose, onSave, onSaved }: OrderFormProps) {
   const formRef = useRef<HTMLFormElement>(null);
   const submit = async (event: FormEvent) => {
     event.preventDefault();
+    if (!customerId) setCustomerError('Select a customer.');
     if (formRef.current && !formRef.current.checkValidity()) {
       formRef.current.reportValidity();
       return;
     }
-    if (!customerId) {
-      setCustomerError('Select a customer.');
-      return;
-    }
+    if (!customerId) return;
     const items: OrderFormLine[] = [];
     for (const line of parsedLines) {
       if (line.quantity === null || line.unitPriceMinor === null) return;
