@@ -358,9 +358,12 @@ export const ordersSlice = defineSlice<OrdersSlice, Needs>({
         ),
 
       addOrderNote: async (id, text) => {
+        const body = text.trim();
+        // Nothing to say is nothing to save (the screen's button waits for text).
+        if (!body) throw new Error('A note needs some text.');
         let note: OrderNote;
         try {
-          note = await orderService.addNote(id, text.trim());
+          note = await orderService.addNote(id, body);
         } catch (error) {
           get().showToast('error', 'Note not added', orderFailureDetail(error));
           throw error;
