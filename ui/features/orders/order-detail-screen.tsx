@@ -381,27 +381,26 @@ function LineItemsSection({ order }: { order: Order }) {
           </tbody>
         </table>
       </div>
-      <dl
-        aria-label="Totals"
-        className="ml-auto mt-4 grid w-full max-w-xs grid-cols-[1fr_auto] gap-x-6 gap-y-1 text-sm"
-      >
-        <dt className="text-fg-secondary">Subtotal</dt>
-        <dd className="text-right">{money(order.subtotalMinor, currency)}</dd>
-        {order.discountMinor > 0 ? (
-          <>
-            <dt className="text-fg-secondary">Discount</dt>
-            <dd className="text-right text-status-success">
-              −{money(order.discountMinor, currency)}
-            </dd>
-          </>
-        ) : null}
-        <dt className="text-fg-secondary">Delivery</dt>
-        <dd className="text-right">{money(order.deliveryFeeMinor, currency)}</dd>
-        <dt className="font-semibold text-fg-primary">Total</dt>
-        <dd className="text-right font-semibold text-fg-primary">
-          {money(order.totalMinor, currency)}
-        </dd>
-      </dl>
+      <div role="group" aria-label="Totals" className="ml-auto mt-4 w-full max-w-xs">
+        <dl className="grid grid-cols-[1fr_auto] gap-x-6 gap-y-1 text-sm">
+          <dt className="text-fg-secondary">Subtotal</dt>
+          <dd className="text-right">{money(order.subtotalMinor, currency)}</dd>
+          {order.discountMinor > 0 ? (
+            <>
+              <dt className="text-fg-secondary">Discount</dt>
+              <dd className="text-right text-status-success">
+                −{money(order.discountMinor, currency)}
+              </dd>
+            </>
+          ) : null}
+          <dt className="text-fg-secondary">Delivery</dt>
+          <dd className="text-right">{money(order.deliveryFeeMinor, currency)}</dd>
+          <dt className="font-semibold text-fg-primary">Total</dt>
+          <dd className="text-right font-semibold text-fg-primary">
+            {money(order.totalMinor, currency)}
+          </dd>
+        </dl>
+      </div>
     </Section>
   );
 }

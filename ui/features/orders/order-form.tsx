@@ -470,23 +470,26 @@ export function OrderForm({ order, onClose, onSave, onSaved }: OrderFormProps) {
                 onChange={(event) => setFeeText(event.target.value)}
               />
             </FormField>
-            <dl
-              aria-label="Order totals"
-              className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-1 rounded-md bg-soft p-3 text-sm"
-            >
-              <dt className="text-fg-secondary">Subtotal</dt>
-              <dd className="text-right tabular-nums">{formatWholeMoney(totals.subtotalMinor)}</dd>
-              <dt className="text-fg-secondary">Discount</dt>
-              <dd className="text-right tabular-nums">{formatWholeMoney(totals.discountMinor)}</dd>
-              <dt className="text-fg-secondary">Delivery</dt>
-              <dd className="text-right tabular-nums">
-                {formatWholeMoney(totals.deliveryFeeMinor)}
-              </dd>
-              <dt className="font-semibold text-fg-primary">Total</dt>
-              <dd className="text-right font-semibold tabular-nums text-fg-primary">
-                {formatWholeMoney(totals.totalMinor)}
-              </dd>
-            </dl>
+            <div role="group" aria-label="Order totals">
+              <dl className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-1 rounded-md bg-soft p-3 text-sm">
+                <dt className="text-fg-secondary">Subtotal</dt>
+                <dd className="text-right tabular-nums">
+                  {formatWholeMoney(totals.subtotalMinor)}
+                </dd>
+                <dt className="text-fg-secondary">Discount</dt>
+                <dd className="text-right tabular-nums">
+                  {formatWholeMoney(totals.discountMinor)}
+                </dd>
+                <dt className="text-fg-secondary">Delivery</dt>
+                <dd className="text-right tabular-nums">
+                  {formatWholeMoney(totals.deliveryFeeMinor)}
+                </dd>
+                <dt className="font-semibold text-fg-primary">Total</dt>
+                <dd className="text-right font-semibold tabular-nums text-fg-primary">
+                  {formatWholeMoney(totals.totalMinor)}
+                </dd>
+              </dl>
+            </div>
           </div>
 
           <FormField label="Internal note">
