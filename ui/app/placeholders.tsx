@@ -9,7 +9,6 @@ import {
   Megaphone,
   Package,
   Settings,
-  ShoppingCart,
   UserCog,
   Workflow,
 } from 'lucide-react';
@@ -27,8 +26,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('dashboard', 'dashboard.view', 'Dashboard'),
   placeholder('inbox', 'inbox.view', 'Inbox'),
   placeholder('inbox/:conversationId', 'inbox.view', 'Inbox'),
-  placeholder('orders', 'orders.view', 'Orders'),
-  placeholder('orders/:orderId', 'orders.view', 'Order detail'),
   placeholder('products', 'products.view', 'Products'),
   placeholder('products/:productId', 'products.view', 'Product detail'),
   placeholder('catalogues', 'catalogues.view', 'Catalogues'),
@@ -69,15 +66,6 @@ export const placeholderNav = {
     shortcut: 'Ctrl+2',
     permission: 'inbox.view',
     icon: Inbox,
-  },
-  orders: {
-    id: 'orders',
-    label: 'Orders',
-    route: '/app/orders',
-    group: 'Commerce',
-    shortcut: 'Ctrl+4',
-    permission: 'orders.view',
-    icon: ShoppingCart,
   },
   products: {
     id: 'products',

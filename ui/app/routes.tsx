@@ -8,6 +8,7 @@ import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
 import { customerScreens } from '@/features/customers/feature';
+import { orderScreens } from '@/features/orders/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
@@ -24,6 +25,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...taskScreens,
   ...auditScreens,
   ...ticketScreens,
+  ...orderScreens,
   ...placeholderScreens,
 ];
 

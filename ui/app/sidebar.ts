@@ -1,6 +1,7 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
 import { customersNavItem } from '@/features/customers/feature';
+import { ordersNavItem } from '@/features/orders/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
 import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
@@ -10,7 +11,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.inbox,
   customersNavItem,
   tasksNavItem,
-  placeholderNav.orders,
+  ordersNavItem,
   placeholderNav.products,
   placeholderNav.catalogues,
   placeholderNav.broadcasts,

@@ -4,6 +4,7 @@ import { createAppStore, type StoreOf } from '@/core/store-kit';
 import { auditSlice } from '@/features/audit/slice';
 import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
+import { ordersSlice } from '@/features/orders/slice';
 import { teamSlice } from '@/features/team/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
 
@@ -14,6 +15,7 @@ const slices = [
   teamSlice,
   auditSlice,
   ticketsSlice,
+  ordersSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;

@@ -4,6 +4,7 @@ import { createColumnHelper } from '@tanstack/react-table';
 import { Money } from '@/components/money';
 import { StatusBadge } from '@/components/status-badge';
 import { RelativeTime } from '@/components/time';
+import { minorToDecimal } from '@/core/money';
 import { initials, listName } from '@/features/customers/mappers';
 import { TagChip } from '@/features/customers/tag-chip';
 import type { Customer, Tag } from '@/features/customers/types';
@@ -91,11 +92,11 @@ export function customerColumns({ tagsById, agentName, openCustomer }: CustomerC
       header: 'Assigned agent',
       cell: ({ getValue }) => <span className="truncate">{agentName(getValue())}</span>,
     }),
-    column.accessor('totalSpent', {
+    column.accessor('totalSpentMinor', {
       header: 'Value',
       size: 140,
       meta: { className: 'text-right', headerClassName: 'text-right' },
-      cell: ({ getValue }) => <Money amount={getValue()} currency="KES" />,
+      cell: ({ getValue }) => <Money amount={minorToDecimal(getValue())} currency="KES" />,
     }),
     column.accessor('lastInteractionAt', {
       id: 'lastInteraction',

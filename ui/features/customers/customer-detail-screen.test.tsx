@@ -5,6 +5,7 @@ import { renderAt, signInAs } from '@/test/render-app';
 import { fakeFetch, json } from '@/test/fetch-fake';
 import { bodyOf, calls, routes } from '@/test/routes-fake';
 import { customerWire } from '@/test/wire/customers';
+import { orderPageWire, orderRowWire } from '@/test/wire/orders';
 import { ticketPageWire, ticketRowWire } from '@/test/wire/tickets';
 // Loaded up front, so the routes' lazy screens resolve at once in every test.
 import '@/features/customers/customer-detail-screen';
@@ -94,6 +95,34 @@ describe('customer detail', () => {
       '/app/tickets?customer=c1',
     );
     expect(calls(sent)).toContain('GET /api/v1/tickets?customer_id=c1&page_size=50');
+  });
+
+  it("shows the customer's order figures and own orders from the service, newest first", async () => {
+    const { sent } = service({
+      'GET /api/v1/customers/c1': () => json({ ...amina, total_spent: '45000.10', order_count: 2 }),
+      'GET /api/v1/orders': (_, query) =>
+        json(
+          query.get('customer_id') === 'c1'
+            ? orderPageWire([
+                orderRowWire('o12', { customer_id: 'c1', status: 'completed' }),
+                orderRowWire('o3', { customer_id: 'c1', grand_total: '0.30' }),
+              ])
+            : orderPageWire([]),
+        ),
+    });
+    renderWith('/app/customers/c1', [...EDITOR, 'orders.view']);
+    const spent = await screen.findByText('Total spent');
+    expect(spent.nextElementSibling?.textContent).toMatch(/\D45,000\.10$/);
+    const card = screen.getByRole('heading', { name: 'Orders' }).closest('section') as HTMLElement;
+    const links = await within(card).findAllByRole('link', { name: /^ORD-/ });
+    expect(links.map((link) => link.getAttribute('href'))).toEqual([
+      '/app/orders/o12',
+      '/app/orders/o3',
+    ]);
+    expect(within(links[1]?.closest('li') as HTMLElement).getByText(/0\.30$/)).toBeVisible();
+    expect(calls(sent)).toContain(
+      'GET /api/v1/orders?customer_id=c1&page=1&page_size=20&sort=created_desc',
+    );
   });
 
   it('toggles tags as pressed buttons', async () => {

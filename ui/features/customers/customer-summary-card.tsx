@@ -8,6 +8,7 @@ import { Select } from '@/components/input';
 import { Money } from '@/components/money';
 import { StatusBadge } from '@/components/status-badge';
 import { RelativeTime } from '@/components/time';
+import { minorToDecimal } from '@/core/money';
 import { useCustomersStore } from '@/features/customers/slice';
 import { usePermissions } from '@/core/use-permissions';
 import { agentName, useAgentDirectory } from '@/features/team/public';
@@ -61,7 +62,7 @@ export function CustomerSummaryCard({ customer, name }: { customer: Customer; na
           {
             key: 'spent',
             label: 'Total spent',
-            value: <Money amount={customer.totalSpent} currency="KES" />,
+            value: <Money amount={minorToDecimal(customer.totalSpentMinor)} currency="KES" />,
           },
           { key: 'orders', label: 'Orders', value: customer.orderCount },
           { key: 'tickets', label: 'Open tickets', value: customer.openTicketCount },

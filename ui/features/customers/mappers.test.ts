@@ -26,6 +26,8 @@ const wire: CustomerWire = {
   created_at: '2026-01-05T08:00:00Z',
   updated_at: '2026-02-01T09:00:00Z',
   last_activity_at: '2026-02-03T10:00:00Z',
+  total_spent: '125000.10',
+  order_count: 4,
   notes: [
     {
       id: 'n1',
@@ -63,8 +65,8 @@ describe('customer from the wire', () => {
       tagIds: ['tag-vip'],
       createdAt: '2026-01-05T08:00:00Z',
       lastInteractionAt: '2026-02-03T10:00:00Z',
-      totalSpent: 0,
-      orderCount: 0,
+      totalSpentMinor: 12500010,
+      orderCount: 4,
       conversationIds: [],
       openTicketCount: 0,
       customFields: [],
@@ -94,6 +96,8 @@ describe('customer from the wire', () => {
       last_activity_at: null,
       notes: undefined,
       activities: undefined,
+      total_spent: null,
+      order_count: undefined,
     });
     expect(customer.phone).toBe('');
     expect(customer).not.toHaveProperty('email');
@@ -101,6 +105,7 @@ describe('customer from the wire', () => {
     expect(customer.lastInteractionAt).toBe('2026-02-01T09:00:00Z');
     expect(customer.notes).toEqual([]);
     expect(customer.activities).toEqual([]);
+    expect([customer.totalSpentMinor, customer.orderCount]).toEqual([0, 0]);
   });
 
   it.each([

@@ -1,5 +1,6 @@
 // Pure functions between the service's customer JSON and the workspace's records, the list
 // query, the display values every screen shows for a customer, and the form's validation.
+import { parseMinor } from '@/core/money';
 import {
   CUSTOMER_STATUSES,
   type Customer,
@@ -45,6 +46,9 @@ export interface CustomerWire {
   last_activity_at?: string | null;
   notes?: CustomerNoteWire[] | null;
   activities?: CustomerActivityWire[] | null;
+  /** Decimal text. */
+  total_spent?: string | null;
+  order_count?: number | null;
 }
 
 export interface CustomerPageWire {
@@ -106,8 +110,9 @@ export function customerFromWire(wire: CustomerWire): Customer {
     tagIds: wire.tag_ids ?? [],
     createdAt: wire.created_at,
     lastInteractionAt: wire.last_activity_at ?? wire.updated_at ?? wire.created_at,
-    totalSpent: 0,
-    orderCount: 0,
+    // Unreadable money counts as none rather than as a guess.
+    totalSpentMinor: parseMinor(wire.total_spent) ?? 0,
+    orderCount: wire.order_count ?? 0,
     conversationIds: [],
     openTicketCount: 0,
     // The service keeps the fields in order without ids; a field's id is its position.

@@ -112,15 +112,11 @@ type Needs = UiActions &
   Pick<ConversationsActions, 'loadConversations'> &
   Pick<AuditActions, 'refreshAuditTrail'>;
 
-/**
- * The customer slice as the customer screens see the store. Orders are read by field name for
- * the profile's related records, and only once that domain holds them.
- */
+/** The customer slice as the customer screens see the store. */
 export type CustomersStore = CustomersSlice &
   Needs &
   TeamDirectoryState &
   Pick<TeamActions, 'loadMembers'> &
-  Partial<{ orders: readonly object[] }> &
   Pick<ConversationsData, 'conversations' | 'messages'>;
 export const useCustomersStore = storeView<CustomersStore>();
 

@@ -1,5 +1,6 @@
 // The customer and tag records as the workspace holds them. The service's own shapes and the
 // mapping between the two live in mappers.ts.
+import type { Minor } from '@/core/money';
 
 export type CustomerStatus = 'lead' | 'active' | 'vip' | 'inactive' | 'archived';
 
@@ -57,7 +58,9 @@ export interface Customer {
   tagIds: string[];
   createdAt: string;
   lastInteractionAt: string;
-  totalSpent: number;
+  /** Grand totals of the customer's completed orders, in minor units. */
+  totalSpentMinor: Minor;
+  /** Their orders that are not cancelled. */
   orderCount: number;
   conversationIds: string[];
   openTicketCount: number;

@@ -131,15 +131,15 @@ const CUSTOMER_TICKETS_SIZE = 50;
 type Needs = UiActions & SessionState & Pick<AuditActions, 'refreshAuditTrail'>;
 
 /**
- * The ticket slice as the ticket screens see the store. Customers, conversations and orders are
- * read by field name for the detail's sections, and only once those domains hold them.
+ * The ticket slice as the ticket screens see the store. Customers are read by field name for the
+ * list's names, and only once that domain holds them.
  */
 export type TicketsStore = TicketsSlice &
   Needs &
   TeamDirectoryState &
   Pick<ConversationsData, 'conversations'> &
   Pick<ConversationsActions, 'loadConversations'> &
-  Partial<{ customers: readonly Customer[]; orders: readonly object[] }>;
+  Partial<{ customers: readonly Customer[] }>;
 export const useTicketsStore = storeView<TicketsStore>();
 
 const replaceById = (list: Ticket[], ticket: Ticket) =>

@@ -6,6 +6,7 @@ import { fakeFetch, json } from '@/test/fetch-fake';
 import { bodyOf, calls, routes, type RouteAnswer } from '@/test/routes-fake';
 import { customerWire } from '@/test/wire/customers';
 import { memberWire } from '@/test/wire/team';
+import { orderWire } from '@/test/wire/orders';
 import { ticketPageWire, ticketWire } from '@/test/wire/tickets';
 // Loaded up front, so the routes' lazy screens resolve at once in every test.
 import '@/features/tickets/ticket-detail-screen';
@@ -207,6 +208,29 @@ describe('ticket detail', () => {
     expect(screen.queryByRole('textbox', { name: 'Internal ticket note' })).toBeNull();
     expect(screen.queryByRole('combobox', { name: 'Priority' })).toBeNull();
     expect(screen.queryByRole('combobox', { name: 'Assigned agent' })).toBeNull();
+  });
+
+  it('reads the related order by id and shows its number, status and exact total', async () => {
+    const { sent } = service(
+      { order_id: 'o1' },
+      {
+        'GET /api/v1/orders/o1': () =>
+          json(orderWire('o1', { status: 'completed', grand_total: '12500.30' })),
+      },
+    );
+    renderWith([...OWNER, 'orders.view']);
+    await heading();
+    const section = (await screen.findByRole('heading', { name: 'Related order' })).closest(
+      'section',
+    ) as HTMLElement;
+    expect(await within(section).findByText('ORD-2026-000001')).toBeVisible();
+    expect(within(section).getByText('Completed')).toBeVisible();
+    expect(within(section).getByText(/12,500\.30$/)).toBeVisible();
+    expect(within(section).getByRole('link', { name: 'Open order' })).toHaveAttribute(
+      'href',
+      '/app/orders/o1',
+    );
+    expect(calls(sent)).toContain('GET /api/v1/orders/o1');
   });
 
   it('an unknown ticket is not found, with a way back', async () => {

@@ -32,7 +32,6 @@ import {
   CustomerSection,
   NotesSection,
   OrderSection,
-  orderOf,
   OverviewSection,
   SlaSection,
 } from '@/features/tickets/ticket-detail-sections';
@@ -132,7 +131,6 @@ function TicketDetail({ ticket, listAddress }: { ticket: Ticket; listAddress: st
       ? state.conversations.find((held) => held.id === ticket.conversationId)
       : undefined,
   );
-  const orders = useTicketsStore((state) => state.orders);
   const actions = useTicketsStore.getState();
   const [busy, setBusy] = useState(false);
 
@@ -302,7 +300,7 @@ function TicketDetail({ ticket, listAddress }: { ticket: Ticket; listAddress: st
           <OverviewSection ticket={ticket} />
           <CustomerSection customer={customer} />
           <ConversationSection conversation={conversation} />
-          <OrderSection order={orderOf(orders, ticket.orderId)} />
+          <OrderSection orderId={ticket.orderId} canViewOrders={can('orders.view')} />
           <NotesSection
             ticket={ticket}
             canEdit={can('tickets.edit')}

@@ -20,8 +20,10 @@ import { PageSection } from '@/components/page';
 import { EmptyState } from '@/components/states';
 import { StatusBadge } from '@/components/status-badge';
 import { AbsoluteTime } from '@/components/time';
+import { minorToDecimal } from '@/core/money';
 import type { CustomerChoice } from '@/features/customers/public';
 import type { Conversation } from '@/features/inbox/public';
+import { useOrderById } from '@/features/orders/public';
 import { activityKind, humanise, type ActivityKind } from '@/features/tickets/mappers';
 import type { Ticket } from '@/features/tickets/types';
 
@@ -116,59 +118,64 @@ export function ConversationSection({ conversation }: { conversation: Conversati
   );
 }
 
-/** What the order section shows of a held order; orders are read by field name. */
-export interface OrderSummary {
-  id: string;
-  orderNumber: string;
-  status: string;
-  total: number;
-  currency: string;
+function ReadOrder({ orderId }: { orderId: string }) {
+  const { order, state } = useOrderById(orderId);
+  if (!order) {
+    return state === 'error' ? (
+      <EmptyState
+        compact
+        title="Order unavailable"
+        description="The linked order could not be loaded."
+      />
+    ) : (
+      <p role="status" className="text-sm text-fg-secondary">
+        Loading order…
+      </p>
+    );
+  }
+  return (
+    <div className="flex flex-wrap items-center gap-4 text-sm">
+      <span>
+        <span className="text-fg-secondary">Order </span>
+        <span className="font-mono font-medium text-fg-primary">{order.orderNumber}</span>
+      </span>
+      <span className="flex items-center gap-1.5">
+        <span className="text-fg-secondary">Status</span>
+        <StatusBadge status={order.status} size="sm" />
+      </span>
+      <span>
+        <span className="text-fg-secondary">Total </span>
+        <Money amount={minorToDecimal(order.totalMinor)} currency={order.currency} />
+      </span>
+      <Button asChild variant="secondary" size="sm" className="ml-auto">
+        <Link to={`/app/orders/${encodeURIComponent(order.id)}`}>Open order</Link>
+      </Button>
+    </div>
+  );
 }
 
-export function orderOf(
-  orders: readonly object[] | undefined,
-  orderId: string | undefined,
-): OrderSummary | undefined {
-  if (!orderId) return undefined;
-  const order = (orders ?? []).find((held) => (held as { id?: unknown }).id === orderId) as
-    Record<string, unknown> | undefined;
-  if (!order) return undefined;
-  const text = (key: string) => (typeof order[key] === 'string' ? order[key] : '');
-  return {
-    id: orderId,
-    orderNumber: text('orderNumber'),
-    status: text('status'),
-    total: typeof order.total === 'number' ? order.total : 0,
-    currency: text('currency') || 'KES',
-  };
-}
-
-export function OrderSection({ order }: { order: OrderSummary | undefined }) {
+export function OrderSection({
+  orderId,
+  canViewOrders,
+}: {
+  orderId: string | undefined;
+  canViewOrders: boolean;
+}) {
   return (
     <Section title="Related order">
-      {order ? (
-        <div className="flex flex-wrap items-center gap-4 text-sm">
-          <span>
-            <span className="text-fg-secondary">Order </span>
-            <span className="font-medium text-fg-primary">{order.orderNumber}</span>
-          </span>
-          <span className="flex items-center gap-1.5">
-            <span className="text-fg-secondary">Status</span>
-            <StatusBadge status={order.status} size="sm" />
-          </span>
-          <span>
-            <span className="text-fg-secondary">Total </span>
-            <Money amount={order.total} currency={order.currency} />
-          </span>
-          <Button asChild variant="secondary" size="sm" className="ml-auto">
-            <Link to={`/app/orders/${encodeURIComponent(order.id)}`}>Open order</Link>
-          </Button>
-        </div>
-      ) : (
+      {!orderId ? (
         <EmptyState
           compact
           title="No linked order"
           description="This ticket is not linked to an order."
+        />
+      ) : canViewOrders ? (
+        <ReadOrder orderId={orderId} />
+      ) : (
+        <EmptyState
+          compact
+          title="Order linked"
+          description="You don't have permission to view orders."
         />
       )}
     </Section>
