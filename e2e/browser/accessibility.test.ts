@@ -201,6 +201,35 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'orders list',
+    show: async (page) => {
+      await workspaceScreen(page, 'orders', 'Orders');
+      await expect(page.getByText(/^[\d,]+ orders$/)).toBeVisible();
+    },
+  },
+  {
+    name: 'order form dialog',
+    show: async (page) => {
+      await page.getByRole('button', { name: 'Create order' }).first().click();
+      const form = page.getByRole('dialog', { name: 'Create order' });
+      await expect(form).toBeVisible();
+      await form.getByRole('button', { name: 'Add product' }).click();
+    },
+  },
+  {
+    name: 'order detail',
+    show: async (page) => {
+      await closeLayer(page);
+      await page
+        .getByRole('table', { name: 'Orders table' })
+        .getByRole('button', { name: /^ORD-/ })
+        .first()
+        .click();
+      await expect(page.getByRole('complementary', { name: 'Order summary' })).toBeVisible();
+      await expect(page.getByRole('heading', { name: /^Line items/ })).toBeVisible();
+    },
+  },
+  {
     name: 'page not found',
     show: async (page) => {
       await workspaceScreen(page, 'nothing-here', 'Page not found');

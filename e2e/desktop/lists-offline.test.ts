@@ -1,4 +1,4 @@
-// The customer and ticket lists in the real desktop window, with the local service going away
+// The customer, ticket and order lists in the real desktop window, with the local service going away
 // and coming back: the last list stays readable from cache.db, and the offline banner says so.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -13,6 +13,7 @@ import {
 import { DesktopHost } from './driver';
 import {
   customerList,
+  orderList,
   readList,
   reopenList,
   signIn,
@@ -53,6 +54,8 @@ const lists: { list: ListSpec; pageRows: number; row: RegExp }[] = [
   { list: customerList, pageRows: 8, row: /\S+ .*\d{6}/ },
   // Twenty tickets a page, each a number and a subject.
   { list: ticketList, pageRows: 20, row: /^TKT-\d{6,} \S/ },
+  // Eight orders a page, each its number.
+  { list: orderList, pageRows: 8, row: /^ORD-\d{4}-\d{6}$/ },
 ];
 
 it.each(lists)(

@@ -56,6 +56,14 @@ export const ticketList: ListSpec = {
   noun: 'ticket',
 };
 
+export const orderList: ListSpec = {
+  hash: '#/app/orders',
+  table: 'Orders table',
+  // After the selection box: the order number.
+  cells: 'td:nth-child(2) button',
+  noun: 'order',
+};
+
 export function readList(h: DesktopHost, list: ListSpec = customerList): Promise<ListView> {
   return h.execute<ListView>(
     `const list = arguments[0];
@@ -64,7 +72,7 @@ export function readList(h: DesktopHost, list: ListSpec = customerList): Promise
        ? [...table.querySelectorAll('tbody tr')].map((row) =>
            [...row.querySelectorAll(list.cells)].map((cell) => cell.textContent).join(' '))
        : [];
-     const counted = new RegExp(\`^\\\\d+ \${list.noun}s?$\`);
+     const counted = new RegExp(\`^[\\\\d,]+ \${list.noun}s?$\`);
      const total = [...document.querySelectorAll('p')].map((p) => p.textContent)
        .find((text) => counted.test(text)) ?? '';
      return {
