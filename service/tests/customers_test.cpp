@@ -547,7 +547,8 @@ TEST(Customers, AnswersCarryWhatTheCustomerSpentAndOrdered) {
 
   // Demo customers who bought show it on the list page too.
   bool spent = false;
-  for (const auto& c : expect(t, 200, "GET", list + "?page_size=100", token)["items"])
+  const auto page = expect(t, 200, "GET", list + "?page_size=100", token);
+  for (const auto& c : page["items"])
     spent |= c["total_spent"] != "0.00" && c["order_count"].get<int>() > 0;
   EXPECT_TRUE(spent);
 }

@@ -39,6 +39,15 @@ json product_named(const test_service& t, const std::string& token, const std::s
   return {};
 }
 
+// The audit events with this action recorded for one order (the demo's history holds others).
+std::vector<json> events_of(const test_service& t, const std::string& token,
+                            const std::string& action, const json& order) {
+  std::vector<json> out;
+  for (auto& e : audit_of(t, token, action))
+    if (e["entity_id"] == order["id"]) out.push_back(std::move(e));
+  return out;
+}
+
 std::string path_of(const json& order) { return list + "/" + order["id"].get<std::string>(); }
 
 // A line without a product: a name, a quantity and a price.
@@ -188,7 +197,7 @@ TEST(Orders, CreatedOrdersReadBackWholeWithProductsNotesAndTimeline) {
   std::vector<std::string> titles;
   for (const auto& e : created["timeline"]) titles.push_back(e["title"]);
   EXPECT_EQ(titles, (std::vector<std::string>{"Internal note added", "Order created"}));
-  const auto events = audit_of(t, token, "order.created");
+  const auto events = events_of(t, token, "order.created", created);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["entity_label"], created["order_number"]);
 
@@ -362,14 +371,14 @@ TEST(Orders, AnyStatusFollowsAnyOtherWithItsTimelineAndAudit) {
       EXPECT_EQ(expect(t, 200, "POST", path + c.route, token, {{c.field, value}}), answer);
       EXPECT_EQ(t.count("audit_events"), audit_before);
     }
-    EXPECT_EQ(audit_of(t, token, c.action).size(), moves) << c.action;
+    EXPECT_EQ(events_of(t, token, c.action, order).size(), moves) << c.action;
   }
   // Cancelling keeps its reason and is a warning; moving on clears the reason.
   auto cancelled = expect(t, 200, "POST", path + "/status", token,
                           {{"status", "cancelled"}, {"cancellation_reason", "Paid twice"}});
   EXPECT_EQ(cancelled["cancellation_reason"], "Paid twice");
   EXPECT_EQ(cancelled["timeline"][0]["body"], "Paid twice");
-  const auto cancels = audit_of(t, token, "order.cancelled");
+  const auto cancels = events_of(t, token, "order.cancelled", order);
   ASSERT_EQ(cancels.size(), 2u);
   EXPECT_EQ(cancels[0]["severity"], "warning");
   EXPECT_TRUE(
@@ -421,9 +430,11 @@ TEST(Orders, EditsSaveEveryFieldOnceAndAStaleVersionChangesNothing) {
   for (const auto* action :
        {"order.updated", "order.status_changed", "order.payment_status_changed",
         "order.fulfillment_status_changed", "order.assigned", "order.note_added"})
-    EXPECT_EQ(audit_of(t, token, action).size(), 1u) << action;
+    EXPECT_EQ(events_of(t, token, action, order).size(), 1u) << action;
   std::set<std::string> fields;
-  for (const auto& c : audit_of(t, token, "order.updated")[0]["changes"]) fields.insert(c["field"]);
+  const auto updated = events_of(t, token, "order.updated", order);
+  ASSERT_EQ(updated.size(), 1u);
+  for (const auto& c : updated[0]["changes"]) fields.insert(c["field"]);
   EXPECT_EQ(fields, (std::set<std::string>{"item_count", "discount_total", "shipping_total",
                                            "grand_total", "delivery_address"}));
 
@@ -453,7 +464,7 @@ TEST(Orders, EditsSaveEveryFieldOnceAndAStaleVersionChangesNothing) {
   EXPECT_EQ(read["notes"][0], note);
   EXPECT_EQ(read["notes"].size(), 2u);
   EXPECT_EQ(read["timeline"][0]["body"], note["body"]);
-  EXPECT_EQ(audit_of(t, token, "order.note_added").size(), 2u);
+  EXPECT_EQ(events_of(t, token, "order.note_added", order).size(), 2u);
   auto unassigned = expect(t, 200, "PATCH", path, token, {{"assigned_membership_id", nullptr}});
   EXPECT_TRUE(unassigned["assigned_membership_id"].is_null());
   EXPECT_EQ(unassigned["timeline"][0]["title"], "Agent unassigned");
@@ -588,7 +599,9 @@ TEST(Orders, FiltersDateRangesSearchAndSortsAnswerFromTheWholeList) {
               std::string::npos;
   for (const auto& typed : {surname, text::lower(surname), surname.substr(0, 2)}) {
     const auto found = every_page(t, token, "search=" + encoded(typed));
-    if (typed.size() >= 3) EXPECT_EQ(found.size(), theirs) << typed;
+    if (typed.size() >= 3) {
+      EXPECT_EQ(found.size(), theirs) << typed;
+    }
     for (const auto& o : found) {
       const bool named =
           text::lower(o["customer_name"].get<std::string>()).find(text::lower(typed)) !=
@@ -651,9 +664,10 @@ TEST(Orders, ListPathsWalkIndexesNotTables) {
         // they found ("found") and a search's page of sorted keys ("top") may be read so.
         const bool matches = detail == "SCAN found" || detail == "SCAN top" ||
                              detail.rfind("SCAN (subquery", 0) == 0;
-        if (detail.rfind("SCAN", 0) == 0 && !matches)
+        if (detail.rfind("SCAN", 0) == 0 && !matches) {
           EXPECT_NE(detail.find("VIRTUAL TABLE"), std::string::npos)
               << detail << "\n  in " << statement;
+        }
       }
     }
   }

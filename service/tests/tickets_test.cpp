@@ -366,6 +366,11 @@ TEST(Tickets, AssignmentNotesAndEditsWriteTimelineAndAuditOnce) {
             patched);
   EXPECT_EQ(t.count("audit_events"), audit_before);
   EXPECT_TRUE(expect(t, 200, "PATCH", path, token, {{"due_at", nullptr}})["due_at"].is_null());
+  // Null unassigns through PATCH as through /assign.
+  expect(t, 200, "PATCH", path, token, {{"assigned_membership_id", kiprono}});
+  EXPECT_TRUE(expect(t, 200, "PATCH", path, token,
+                     {{"assigned_membership_id", nullptr}})["assigned_membership_id"]
+                  .is_null());
 
   // A refused field or an illegal move in the same body: nothing of it lands.
   const auto held = expect(t, 200, "GET", path, token);
@@ -630,7 +635,9 @@ TEST(Tickets, CreatingNeedsTicketsCreateOrTheInboxKeyFromTheInboxOrAnOrder) {
     if (*source != '\0') body["source"] = source;
     auto res = call(t, "POST", list, who->access_token, body);
     EXPECT_EQ(res->status, status) << source << ' ' << res->body;
-    if (status == 403) EXPECT_NE(detail_of(res).find("tickets.create"), std::string::npos);
+    if (status == 403) {
+      EXPECT_NE(detail_of(res).find("tickets.create"), std::string::npos);
+    }
   }
 }
 

@@ -205,7 +205,7 @@ void seed_orders(demo_context& ctx) {
       events.push_back(
           {ctx.new_id(), "Payment marked " + o.payment_status, std::nullopt, owner, at(0.3)});
       if (o.payment_status == std::string("paid") || o.payment_status == std::string("refunded")) {
-        const auto body = "Paid via M-Pesa, ref " + mpesa_code(rng);
+        const auto body = "Paid in full, M-Pesa ref " + mpesa_code(rng);
         notes.push_back({ctx.new_id(), body, owner, at(0.25)});
         events.push_back({ctx.new_id(), "Internal note added", body, owner, at(0.25)});
       } else if (o.payment_status == std::string("pending")) {
@@ -219,7 +219,7 @@ void seed_orders(demo_context& ctx) {
       events.push_back({ctx.new_id(), "Fulfillment marked " + o.fulfillment_status, std::nullopt,
                         owner, at(0.6)});
     if (o.payment_status == std::string("refunded")) {
-      const auto body = "Refunded to the customer's M-Pesa, ref " + mpesa_code(rng);
+      const auto body = "Refund sent back to the customer, M-Pesa ref " + mpesa_code(rng);
       notes.push_back({ctx.new_id(), body, owner, at(0.9)});
       events.push_back({ctx.new_id(), "Internal note added", body, owner, at(0.9)});
     }

@@ -350,9 +350,11 @@ void update_order(http::context& ctx) {
   auto db = ctx.app.db.acquire();
   const auto customer =
       body.has("customer_id") ? std::optional(read_customer(*db, org, body)) : std::nullopt;
-  const auto agent = body.has("assigned_membership_id")
-                         ? std::optional(read_member(*db, org, body, "assigned_membership_id"))
-                         : std::nullopt;
+  // "Set to nobody" (null) is a value of its own: the outer optional says whether the
+  // body names an agent at all.
+  std::optional<std::optional<std::string>> agent;
+  if (body.has("assigned_membership_id"))
+    agent.emplace(read_member(*db, org, body, "assigned_membership_id"));
   const auto lines = body.has("items") ? std::optional(read_items(*db, org, body)) : std::nullopt;
 
   order answer;

@@ -217,9 +217,11 @@ void update_ticket(http::context& ctx) {
   const auto due = read_due(body);
 
   auto db = ctx.app.db.acquire();
-  const auto assignee = body.has("assigned_membership_id")
-                            ? std::optional(read_member(*db, org, body, "assigned_membership_id"))
-                            : std::nullopt;
+  // "Set to nobody" (null) is a value of its own: the outer optional says whether the
+  // body names an agent at all.
+  std::optional<std::optional<std::string>> assignee;
+  if (body.has("assigned_membership_id"))
+    assignee.emplace(read_member(*db, org, body, "assigned_membership_id"));
 
   ticket answer;
   audit::in_transaction(*db, ctx.app.clock, [&] {
