@@ -110,16 +110,19 @@ shop load_shop(db::connection& db, const std::string& organization_id) {
 
 // One order of the shop at the given time, lines, money and statuses filled in; the caller
 // numbers and writes it.
+// loyal: the first customers are picked far more often (the demo's regulars); otherwise each
+// is as likely.
 orders::order make_order(const shop& s, std::mt19937_64& rng, const std::string& created_at,
-                         const combination& how) {
+                         const combination& how, bool loyal) {
   auto pick = [&](std::size_t size) { return static_cast<std::size_t>(rng() % size); };
   orders::order o;
   o.id = ids::seeded_id(rng);
   o.organization_id = s.organization_id;
   // Loyal customers come back: the first customers are picked far more often.
   const double u = static_cast<double>(rng() % 10000) / 10000.0;
+  const double share = loyal ? u * u : u;
   o.customer_id =
-      s.customers[static_cast<std::size_t>(u * u * static_cast<double>(s.customers.size()))];
+      s.customers[static_cast<std::size_t>(share * static_cast<double>(s.customers.size()))];
   o.status = how.status;
   o.payment_status = how.payment;
   o.fulfillment_status = how.fulfillment;
@@ -182,7 +185,7 @@ void seed_orders(demo_context& ctx) {
       how = open_combinations[pick(open_combinations.size())];
     else if (pick(12) == 0)
       how = closed_combinations[pick(closed_combinations.size())];
-    auto o = make_order(s, rng, ms_days_ago(ctx.now, days), how);
+    auto o = make_order(s, rng, ms_days_ago(ctx.now, days), how, true);
     o.created_by_user_id = owner;
 
     // The timeline and notes spread over the first part of the order's life.
@@ -251,7 +254,7 @@ int add_bulk_orders(db::connection& db, std::int64_t now, int count, std::uint64
       how = open_combinations[rng() % open_combinations.size()];
     else if (rng() % 12 == 0)
       how = closed_combinations[rng() % closed_combinations.size()];
-    auto o = make_order(s, rng, ms_days_ago(now, days), how);
+    auto o = make_order(s, rng, ms_days_ago(now, days), how, false);
     write(db, o);
   }
   tx.commit();

@@ -134,23 +134,29 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
     return "?" + std::to_string(out.args.size());
   };
 
+  const auto [key, direction] = sort_of(query.sort);
   const auto search = text::trim(query.search);
+  // The matches of a search, with their sort key: (m, k).
+  std::string found;
   if (!search.empty()) {
     if (text::length(search) >= 3) {
       // The matches come from two search indexes: orders by number, and the orders of the
       // customers whose name holds the text (through the customers' own index and the orders'
-      // customer index). Only the rows they name are filtered and sorted. CROSS JOIN keeps
-      // that order.
+      // customer index, which also holds the date and the total they sort by). Only the rows
+      // they name are filtered and sorted. CROSS JOIN keeps that order.
       const auto quoted = text::fts_quoted(search);
       const auto in_orders = arg(quoted);
       const auto in_names = arg("display_name : " + quoted);
-      from = " FROM (SELECT rowid AS m FROM orders_search WHERE orders_search MATCH " + in_orders +
-             " UNION SELECT oc.seq FROM customers_search CROSS JOIN customers cs"
-             " ON cs.seq = customers_search.rowid CROSS JOIN orders oc"
-             " ON oc.organization_id = ?1 AND oc.customer_id = cs.id"
-             " WHERE customers_search MATCH " +
-             in_names +
-             " AND cs.organization_id = ?1) AS found CROSS JOIN orders o ON o.seq = found.m";
+      found = "(SELECT os.seq AS m, os." + key +
+              " AS k FROM orders_search CROSS JOIN orders os ON os.seq = orders_search.rowid"
+              " WHERE orders_search MATCH " +
+              in_orders + " AND os.organization_id = ?1 UNION SELECT oc.seq, oc." + key +
+              " FROM customers_search CROSS JOIN customers cs"
+              " ON cs.seq = customers_search.rowid CROSS JOIN orders oc"
+              " ON oc.organization_id = ?1 AND oc.customer_id = cs.id"
+              " WHERE customers_search MATCH " +
+              in_names + " AND cs.organization_id = ?1) AS found";
+      from = " FROM " + found + " CROSS JOIN orders o ON o.seq = found.m";
     } else {
       // One or two characters are below what a trigram index can look up: they are compared
       // row by row, within the organization.
@@ -161,6 +167,7 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
                pattern + " ESCAPE '\\'))";
     }
   }
+  const auto filters_from = where.size();
   if (query.customer_id) where += " AND o.customer_id = " + arg(*query.customer_id);
   if (query.status) where += " AND o.status = " + arg(*query.status);
   if (query.payment_status) where += " AND o.payment_status = " + arg(*query.payment_status);
@@ -168,8 +175,9 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
     where += " AND o.fulfillment_status = " + arg(*query.fulfillment_status);
   if (query.created_from) where += " AND o.created_at >= " + arg(*query.created_from);
   if (query.created_to) where += " AND o.created_at < " + arg(*query.created_to);
+  // A search without filters counts and sorts the keys it found without reading an order.
+  const bool keys_only = !found.empty() && where.size() == filters_from;
 
-  const auto [key, direction] = sort_of(query.sort);
   const auto limit = "?" + std::to_string(out.args.size() + 1);
   const auto offset = "?" + std::to_string(out.args.size() + 2);
   const std::string join = " LEFT JOIN customers c ON c.id = o.customer_id";
@@ -183,9 +191,12 @@ list_sql build_list(const std::string& organization_id, const list_query& query)
   // A search sorts all its matches: it sorts only their keys, counts them in the same pass
   // (rather than searching twice), and reads whole rows for the page alone.
   out.page_counts = true;
-  out.page = std::string("SELECT ") + order_columns + ", top.total FROM (SELECT o.seq AS s, o." +
-             key + " AS k, COUNT(*) OVER () AS total" + from + where + " ORDER BY k " + direction +
-             ", s " + direction + " LIMIT " + limit + " OFFSET " + offset +
+  const auto top =
+      keys_only ? "SELECT found.m AS s, found.k AS k, COUNT(*) OVER () AS total FROM " + found
+                : "SELECT o.seq AS s, o." + key + " AS k, COUNT(*) OVER () AS total" + from + where;
+  if (keys_only) out.count = "SELECT COUNT(*) FROM " + found;
+  out.page = std::string("SELECT ") + order_columns + ", top.total FROM (" + top + " ORDER BY k " +
+             direction + ", s " + direction + " LIMIT " + limit + " OFFSET " + offset +
              ") AS top CROSS JOIN orders o ON o.seq = top.s" + join + " ORDER BY top.k " +
              direction + ", top.s " + direction;
   return out;

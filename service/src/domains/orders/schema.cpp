@@ -59,6 +59,10 @@ CREATE INDEX orders_by_updated ON orders(organization_id, updated_at);
 CREATE INDEX orders_by_total ON orders(organization_id, grand_total_minor);
 CREATE INDEX orders_by_status ON orders(organization_id, status, created_at);
 CREATE INDEX orders_by_payment ON orders(organization_id, payment_status, created_at);
+-- Status and payment together are how the list finds work ("processing and paid": ready to
+-- ship); paid alone is most orders, so that pair gets a range of its own.
+CREATE INDEX orders_by_status_payment
+  ON orders(organization_id, status, payment_status, created_at);
 CREATE INDEX orders_by_fulfillment ON orders(organization_id, fulfillment_status, created_at);
 CREATE INDEX orders_by_customer ON orders(organization_id, customer_id, created_at);
 -- What a customer has spent and how many orders they hold, read from the index alone.
