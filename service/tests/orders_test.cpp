@@ -465,6 +465,9 @@ TEST(Orders, EditsSaveEveryFieldOnceAndAStaleVersionChangesNothing) {
   EXPECT_EQ(read["notes"].size(), 2u);
   EXPECT_EQ(read["timeline"][0]["body"], note["body"]);
   EXPECT_EQ(events_of(t, token, "order.note_added", order).size(), 2u);
+  for (const auto& body :
+       {json::object(), json{{"body", "  "}}, json{{"body", std::string(5001, 'x')}}})
+    EXPECT_EQ(call(t, "POST", path + "/notes", token, body)->status, 422) << body.dump();
   auto unassigned = expect(t, 200, "PATCH", path, token, {{"assigned_membership_id", nullptr}});
   EXPECT_TRUE(unassigned["assigned_membership_id"].is_null());
   EXPECT_EQ(unassigned["timeline"][0]["title"], "Agent unassigned");
@@ -566,6 +569,11 @@ TEST(Orders, FiltersDateRangesSearchAndSortsAnswerFromTheWholeList) {
     EXPECT_EQ(found.size(), expected) << field << '=' << value;
     EXPECT_GT(expected, 0u) << field << '=' << value;
   }
+  // The customer profile's list: that customer's orders, all of them.
+  const auto& customer = everyone[3]["customer_id"];
+  std::size_t of_customer = 0;
+  for (const auto& o : everyone) of_customer += o["customer_id"] == customer;
+  EXPECT_EQ(every_page(t, token, "customer_id=" + customer.get<std::string>()).size(), of_customer);
   const auto paid_ready =
       every_page(t, token, "payment_status=paid&fulfillment_status=ready&status=all");
   for (const auto& o : paid_ready) EXPECT_EQ(o["fulfillment_status"], "ready");
