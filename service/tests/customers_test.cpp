@@ -519,5 +519,39 @@ TEST(Customers, ArchiveRestoreAndNotesAreRecorded) {
             403);
 }
 
+// What a customer spent is the sum of their completed orders' totals, exact to the cent;
+// their order count leaves out cancelled orders. Every answer carries both.
+TEST(Customers, AnswersCarryWhatTheCustomerSpentAndOrdered) {
+  test_service t;
+  const auto token = t.sign_in(owner).access_token;
+  auto created = expect(t, 201, "POST", list, token,
+                        {{"display_name", "Halima Abdi"}, {"primary_phone", "0722 555 018"}});
+  EXPECT_EQ(created["total_spent"], "0.00");
+  EXPECT_EQ(created["order_count"], 0);
+  const auto id = created["id"].get<std::string>();
+  for (const auto& [status, price] :
+       {std::pair{"completed", "0.1"}, std::pair{"completed", "0.2"},
+        std::pair{"completed", "15000"}, std::pair{"processing", "999"}, std::pair{"draft", "5"},
+        std::pair{"cancelled", "70000"}})
+    expect(t, 201, "POST", "/api/v1/orders", token,
+           {{"customer_id", id},
+            {"status", status},
+            {"items",
+             json::array({{{"product_name", "Kikoi"}, {"quantity", 1}, {"unit_price", price}}})}});
+  const auto read = expect(t, 200, "GET", list + "/" + id, token);
+  EXPECT_EQ(read["total_spent"], "15000.30");
+  EXPECT_EQ(read["order_count"], 5);
+  const auto row = find_customer(t, token, "Halima Abdi");
+  EXPECT_EQ(row["total_spent"], "15000.30");
+  EXPECT_EQ(row["order_count"], 5);
+
+  // Demo customers who bought show it on the list page too.
+  bool spent = false;
+  const auto page = expect(t, 200, "GET", list + "?page_size=100", token);
+  for (const auto& c : page["items"])
+    spent |= c["total_spent"] != "0.00" && c["order_count"].get<int>() > 0;
+  EXPECT_TRUE(spent);
+}
+
 }  // namespace
 }  // namespace corvel::testing

@@ -96,12 +96,13 @@ TEST(Tickets, CreatedTicketsTakeTheNextNumberAndReadBackWhole) {
   const auto mary = customer_named(t, token, "Mary Wambui");
   const auto seeded = expect(t, 200, "GET", list, token)["total"].get<int>();
   const auto kiprono = membership_of(t, agent);
+  const auto order = expect(t, 200, "GET", "/api/v1/orders?page_size=1", token)["items"][0]["id"];
 
   auto created = expect(t, 201, "POST", list, token,
                         {{"title", "  Kikoi throw frayed at the edge "},
                          {"description", "Frayed after the first wash.\nPhotos on WhatsApp."},
                          {"customer_id", mary},
-                         {"order_id", "SH-1042"},
+                         {"order_id", order},
                          {"source", "inbox"},
                          {"priority", "high"},
                          {"category", "complaint"},
@@ -112,7 +113,7 @@ TEST(Tickets, CreatedTicketsTakeTheNextNumberAndReadBackWhole) {
   EXPECT_EQ(created["title"], "Kikoi throw frayed at the edge");
   EXPECT_EQ(created["description"], "Frayed after the first wash.\nPhotos on WhatsApp.");
   EXPECT_EQ(created["customer_name"], "Mary Wambui");
-  EXPECT_EQ(created["order_id"], "SH-1042");
+  EXPECT_EQ(created["order_id"], order);
   EXPECT_EQ(created["status"], "open");  // whatever the body says
   EXPECT_EQ(created["assigned_membership_id"], kiprono);
   EXPECT_EQ(created["due_at"], "2026-03-02T08:15:00.000Z");
@@ -365,6 +366,11 @@ TEST(Tickets, AssignmentNotesAndEditsWriteTimelineAndAuditOnce) {
             patched);
   EXPECT_EQ(t.count("audit_events"), audit_before);
   EXPECT_TRUE(expect(t, 200, "PATCH", path, token, {{"due_at", nullptr}})["due_at"].is_null());
+  // Null unassigns through PATCH as through /assign.
+  expect(t, 200, "PATCH", path, token, {{"assigned_membership_id", kiprono}});
+  EXPECT_TRUE(expect(t, 200, "PATCH", path, token,
+                     {{"assigned_membership_id", nullptr}})["assigned_membership_id"]
+                  .is_null());
 
   // A refused field or an illegal move in the same body: nothing of it lands.
   const auto held = expect(t, 200, "GET", path, token);
@@ -389,6 +395,8 @@ TEST(Tickets, RefusedInputIsNamedAndWritesNothing) {
   const auto other = register_other(t);
   const auto theirs = expect(t, 201, "POST", "/api/v1/customers", other.access_token,
                              {{"display_name", "Zawadi"}, {"primary_phone", "0712 000 999"}});
+  const auto theirs_order =
+      expect(t, 201, "POST", "/api/v1/orders", other.access_token, {{"customer_id", theirs["id"]}});
   const auto tickets_before = t.count("tickets");
   const auto audit_before = t.count("audit_events");
   const json ok = {{"title", "Rug in 200x300"}};
@@ -409,6 +417,8 @@ TEST(Tickets, RefusedInputIsNamedAndWritesNothing) {
       {with("customer_id", theirs["id"]), "customer_id:"},
       {with("customer_id", "no-such-customer"), "customer_id:"},
       {with("conversation_id", "no-such-conversation"), "conversation_id:"},
+      {with("order_id", "SH-1042"), "order_id:"},
+      {with("order_id", theirs_order["id"]), "order_id:"},
       {with("assigned_membership_id", membership_of(t, "juma@savannahome.co.ke")),
        "assigned_membership_id:"},                         // deactivated
       {with("due_at", "2026-03-02T08:15:00"), "due_at:"},  // no zone: which instant?
@@ -607,6 +617,28 @@ TEST(Tickets, AnotherOrganizationsTicketsStayOutOfSight) {
                 ->status,
             422);
   EXPECT_EQ(expect(t, 200, "GET", path, other.access_token), theirs);
+}
+
+// The inbox's and the order screen's "Create ticket" open to inbox.create_ticket; the ticket
+// list's own to tickets.create. Each key opens its own way and no other.
+TEST(Tickets, CreatingNeedsTicketsCreateOrTheInboxKeyFromTheInboxOrAnOrder) {
+  test_service t;
+  const auto from_inbox = member_with(t, {"inbox.create_ticket"}, "inbox@savannahome.co.ke");
+  const auto creator = member_with(t, {"tickets.create"}, "creator@savannahome.co.ke");
+  const auto nobody = member_with(t, {"tickets.view"}, "reader@savannahome.co.ke");
+  for (const auto& [who, source, status] :
+       {std::tuple{&from_inbox, "inbox", 201}, std::tuple{&from_inbox, "order", 201},
+        std::tuple{&from_inbox, "manual", 403}, std::tuple{&from_inbox, "", 403},
+        std::tuple{&creator, "manual", 201}, std::tuple{&creator, "inbox", 201},
+        std::tuple{&nobody, "inbox", 403}, std::tuple{&nobody, "manual", 403}}) {
+    json body{{"title", "Rider could not call"}};
+    if (*source != '\0') body["source"] = source;
+    auto res = call(t, "POST", list, who->access_token, body);
+    EXPECT_EQ(res->status, status) << source << ' ' << res->body;
+    if (status == 403) {
+      EXPECT_NE(detail_of(res).find("tickets.create"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

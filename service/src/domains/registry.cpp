@@ -11,6 +11,10 @@
 #include "domains/conversations/schema.hpp"
 #include "domains/customers/routes.hpp"
 #include "domains/customers/schema.hpp"
+#include "domains/orders/routes.hpp"
+#include "domains/orders/schema.hpp"
+#include "domains/products/routes.hpp"
+#include "domains/products/schema.hpp"
 #include "domains/roles/routes.hpp"
 #include "domains/tasks/routes.hpp"
 #include "domains/tasks/schema.hpp"
@@ -31,6 +35,8 @@ constexpr std::array list{
     domain{"conversations", conversations::schema, conversations::register_routes},
     domain{"tickets", tickets::schema, tickets::register_routes},
     domain{"tasks", tasks::schema, tasks::register_routes},
+    domain{"products", products::schema, products::register_routes},
+    domain{"orders", orders::schema, orders::register_routes},
 };
 
 }  // namespace

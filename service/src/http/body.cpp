@@ -5,6 +5,7 @@
 
 #include "http/problem.hpp"
 #include "util/clock.hpp"
+#include "util/money.hpp"
 #include "util/text.hpp"
 
 namespace corvel::http {
@@ -180,6 +181,22 @@ std::optional<std::int64_t> body::optional_instant(std::string_view field) const
   auto instant = v->is_string() ? parse_instant(v->get_ref<const std::string&>()) : std::nullopt;
   if (!instant) throw invalid_field(name_of(field), instant_rule);
   return instant;
+}
+
+std::optional<std::int64_t> body::optional_money(std::string_view field) const {
+  const auto* v = find(field);
+  if (v == nullptr) return std::nullopt;
+  std::optional<std::int64_t> minor;
+  if (v->is_string())
+    minor = money::parse(v->get_ref<const std::string&>());
+  else if (v->is_number())
+    // A number is read from its shortest text that reads back the same: 0.1 is "0.1" and
+    // 1.005 is "1.005" (refused), so no binary fraction ever becomes an amount.
+    minor = money::parse(v->dump());
+  if (!minor)
+    throw invalid_field(name_of(field),
+                        "must be an amount from 0 to 999999999999.99 with at most two decimals");
+  return minor;
 }
 
 std::vector<body> body::objects(std::string_view field) const {

@@ -51,6 +51,9 @@ class body {
   // An instant given with its zone ("Z" or an offset), as milliseconds since 1970 UTC;
   // nullopt for absent or null. A time without a zone is refused: it names no instant.
   [[nodiscard]] std::optional<std::int64_t> optional_instant(std::string_view field) const;
+  // Money in minor units: decimal text ("1500", "1500.5", "1500.50") or a JSON number, at
+  // least 0 with at most two decimals; nullopt for absent or null.
+  [[nodiscard]] std::optional<std::int64_t> optional_money(std::string_view field) const;
   // A list of objects, each read with the same reader; refusals name "field[i].part". Absent
   // or null reads as an empty list.
   [[nodiscard]] std::vector<body> objects(std::string_view field) const;

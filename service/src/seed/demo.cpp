@@ -37,6 +37,8 @@ const std::vector<part>& parts() {
       {"conversations", seed_conversations},
       {"tickets", seed_tickets},
       {"tasks", seed_tasks},
+      {"products", seed_products},
+      {"orders", seed_orders},
   };
   // clang-format on
   return all;

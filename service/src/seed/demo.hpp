@@ -58,6 +58,8 @@ void seed_customers(demo_context& ctx);
 void seed_conversations(demo_context& ctx);
 void seed_tickets(demo_context& ctx);
 void seed_tasks(demo_context& ctx);
+void seed_products(demo_context& ctx);
+void seed_orders(demo_context& ctx);
 
 // Adds `count` more generated customers to the demo organization in one transaction (for
 // benchmarks of large lists); returns how many were added, 0 without a demo organization.
@@ -65,5 +67,9 @@ int add_bulk_customers(db::connection& db, std::int64_t now, int count, std::uin
 // The same for tickets: `count` more for the demo organization's customers and agents, numbered
 // after the demo's own.
 int add_bulk_tickets(db::connection& db, std::int64_t now, int count, std::uint64_t seed);
+
+// The same for orders: `count` more for the demo organization's customers, from its
+// catalogue, created over the two years before the demo's own orders.
+int add_bulk_orders(db::connection& db, std::int64_t now, int count, std::uint64_t seed);
 
 }  // namespace corvel::seed

@@ -55,8 +55,20 @@ customer read_customer(const db::statement& st) {
   return c;
 }
 
-// Tags, notes and recent activity of one customer: three indexed lookups.
+// Tags, notes, recent activity and order figures of one customer: four indexed lookups.
 void load_details(db::connection& db, customer& c) {
+  // The figures are read from the orders' customer index alone (it carries the status and
+  // the total), so they cost the customer's own orders and never the organization's.
+  auto figures = db.prepare(R"sql(
+    SELECT COALESCE(SUM(CASE WHEN status = 'completed' THEN grand_total_minor END), 0),
+           COALESCE(SUM(status <> 'cancelled'), 0)
+    FROM orders WHERE organization_id = ?1 AND customer_id = ?2)sql");
+  figures.bind_all(c.organization_id, c.id);
+  if (figures.step()) {
+    c.total_spent_minor = figures.integer(0);
+    c.order_count = figures.integer(1);
+  }
+
   auto tags = db.prepare(R"sql(
     SELECT t.id FROM customer_tags ct JOIN tags t ON t.id = ct.tag_id
     WHERE ct.customer_id = ?1 ORDER BY t.name COLLATE NOCASE, t.id)sql");

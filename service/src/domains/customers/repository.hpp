@@ -50,6 +50,8 @@ struct customer {
   std::string created_at;
   std::string updated_at;
   std::string last_activity_at;
+  std::int64_t total_spent_minor = 0;       // the grand totals of completed orders
+  std::int64_t order_count = 0;             // orders that are not cancelled
   std::vector<custom_field> custom_fields;  // in the order they were written
   std::vector<std::string> tag_ids;         // by tag name
   std::vector<note> notes;                  // newest first

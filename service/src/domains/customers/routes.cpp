@@ -11,6 +11,7 @@
 #include "http/query.hpp"
 #include "util/clock.hpp"
 #include "util/ids.hpp"
+#include "util/money.hpp"
 #include "util/text.hpp"
 
 namespace corvel::customers {
@@ -346,6 +347,8 @@ json to_json(const customer& c) {
           {"created_at", c.created_at},
           {"updated_at", c.updated_at},
           {"last_activity_at", c.last_activity_at},
+          {"total_spent", money::format(c.total_spent_minor)},
+          {"order_count", c.order_count},
           {"notes", std::move(notes)},
           {"activities", std::move(activities)}};
 }

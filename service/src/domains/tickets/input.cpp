@@ -2,6 +2,7 @@
 
 #include "domains/conversations/repository.hpp"
 #include "domains/customers/repository.hpp"
+#include "domains/orders/repository.hpp"
 #include "domains/team/repository.hpp"
 #include "http/problem.hpp"
 #include "util/clock.hpp"
@@ -44,6 +45,14 @@ std::optional<std::string> read_conversation(db::connection& db, const std::stri
   auto id = b.optional_id("conversation_id");
   if (id && !conversations::find(db, organization_id, *id))
     throw http::invalid_field("conversation_id", "is not a conversation of this organization");
+  return id;
+}
+
+std::optional<std::string> read_order(db::connection& db, const std::string& organization_id,
+                                      const http::body& b) {
+  auto id = b.optional_id("order_id");
+  if (id && !orders::find(db, organization_id, *id))
+    throw http::invalid_field("order_id", "is not an order of this organization");
   return id;
 }
 

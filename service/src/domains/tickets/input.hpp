@@ -21,6 +21,8 @@ std::optional<std::string> read_customer(db::connection& db, const std::string& 
                                          const http::body& b);
 std::optional<std::string> read_conversation(db::connection& db, const std::string& organization_id,
                                              const http::body& b);
+std::optional<std::string> read_order(db::connection& db, const std::string& organization_id,
+                                      const http::body& b);
 // An active member of the organization under this field, or nullopt for null (nobody).
 std::optional<std::string> read_member(db::connection& db, const std::string& organization_id,
                                        const http::body& b, const char* field);

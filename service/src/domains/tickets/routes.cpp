@@ -143,16 +143,22 @@ void create_ticket(http::context& ctx) {
   const auto& org = ctx.caller().organization_id;
 
   ticket t;
+  t.source = body.choice("source", sources, "manual");
+  // The inbox's and the order screen's "Create ticket" open to those who may raise a ticket
+  // from there, without the right to open tickets from the ticket list.
+  const bool from_elsewhere = t.source == "inbox" || t.source == "order";
+  if (!ctx.caller().can("tickets.create") &&
+      !(from_elsewhere && ctx.caller().can("inbox.create_ticket")))
+    require_key(ctx, "tickets.create");
   t.organization_id = org;
   t.title = read_title(body);
   t.description = read_description(body);
-  t.source = body.choice("source", sources, "manual");
   t.priority = body.choice("priority", priorities, "normal");
   t.category = body.choice("category", categories, "general");
-  t.order_id = body.optional_id("order_id");
   t.due_at = read_due(body);
 
   auto db = ctx.app.db.acquire();
+  t.order_id = read_order(*db, org, body);
   t.customer_id = read_customer(*db, org, body);
   t.conversation_id = read_conversation(*db, org, body);
   if (body.given("assigned_membership_id")) {
@@ -211,9 +217,11 @@ void update_ticket(http::context& ctx) {
   const auto due = read_due(body);
 
   auto db = ctx.app.db.acquire();
-  const auto assignee = body.has("assigned_membership_id")
-                            ? std::optional(read_member(*db, org, body, "assigned_membership_id"))
-                            : std::nullopt;
+  // "Set to nobody" (null) is a value of its own: the outer optional says whether the
+  // body names an agent at all.
+  std::optional<std::optional<std::string>> assignee;
+  if (body.has("assigned_membership_id"))
+    assignee.emplace(read_member(*db, org, body, "assigned_membership_id"));
 
   ticket answer;
   audit::in_transaction(*db, ctx.app.clock, [&] {
@@ -424,7 +432,9 @@ json to_json(const ticket& t, bool full) {
 
 void register_routes(http::router& r) {
   r.get("/api/v1/tickets", http::needs("tickets.view"), list_tickets);
-  r.post("/api/v1/tickets", http::needs("tickets.create"), create_ticket);
+  // tickets.create, or inbox.create_ticket for a ticket raised from a conversation or an
+  // order: the handler decides once it has read the source.
+  r.post("/api/v1/tickets", http::signed_in(), create_ticket);
   r.get("/api/v1/tickets/{id}", http::needs("tickets.view"), get_ticket);
   r.patch("/api/v1/tickets/{id}", http::needs("tickets.edit"), update_ticket);
   r.post("/api/v1/tickets/{id}/assign", http::needs("tickets.assign"), assign_ticket);
