@@ -6,7 +6,7 @@ import {
   type LiveState,
   type StreamEvent,
 } from '@/core/live-events';
-import { fakeFetch, json, type SentRequest } from '@/test/fetch-fake';
+import { fakeFetch, heldStream, json, type HeldStream, type SentRequest } from '@/test/fetch-fake';
 
 const encoder = new TextEncoder();
 
@@ -69,29 +69,7 @@ describe('event stream parser', () => {
   });
 });
 
-/** A response body the test writes to, as the service would over a held connection. */
-function heldStream() {
-  let controller!: ReadableStreamDefaultController<Uint8Array>;
-  let cancelled = false;
-  const body = new ReadableStream<Uint8Array>({
-    start: (c) => {
-      controller = c;
-    },
-    cancel: () => {
-      cancelled = true;
-    },
-  });
-  return {
-    response: new Response(body, { headers: { 'Content-Type': 'text/event-stream' } }),
-    write: (text: string) => controller.enqueue(encoder.encode(text)),
-    end: () => controller.close(),
-    get cancelled() {
-      return cancelled;
-    },
-  };
-}
-
-type Stream = ReturnType<typeof heldStream>;
+type Stream = HeldStream;
 
 /**
  * A service holding `/events` open: each request to it gets the next answer of `answers`
