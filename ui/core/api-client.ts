@@ -238,10 +238,11 @@ async function exchange(
   const sent: Record<string, string> = { ...headers };
   if (token !== null) sent.Authorization = `Bearer ${token}`;
 
+  // Given up before it started (a stream replaced while its token was being renewed).
+  if (signal?.aborted) throw new ApiError(0, 'backend_unavailable');
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), REQUEST_TIMEOUT_MS);
   const cancel = () => controller.abort();
-  if (signal?.aborted) cancel();
   signal?.addEventListener('abort', cancel, { once: true });
 
   let response: Response;

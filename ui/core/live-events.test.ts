@@ -208,6 +208,19 @@ describe('live events', () => {
     expect(waits).toEqual([]);
   });
 
+  it('an expired token is renewed and the stream opened with the new one', async () => {
+    setAccessToken('tok-1');
+    const service = eventService([() => json({ detail: 'Token expired' }, 401)]);
+    const waits: number[] = [];
+    live = connect(waits).live;
+    live.start();
+    await service.nextRequest();
+    expect((await service.nextRequest()).headers).toMatchObject({ Authorization: 'Bearer tok-2' });
+    await until(live, 'live');
+    expect(service.fetch).toHaveBeenCalledTimes(3);
+    expect(waits).toEqual([]);
+  });
+
   it('a refused stream waits for a new token instead of retrying', async () => {
     setAccessToken('tok-1');
     const service = eventService([() => json({ detail: 'Missing permission' }, 403)]);

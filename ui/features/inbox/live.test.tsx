@@ -170,3 +170,11 @@ describe('the inbox applies live events', () => {
     ]);
   });
 });
+
+it('before the inbox is opened, events load nothing', async () => {
+  const { sent, send } = await openStream();
+  await send('message.created', { conversation_id: 'c4', message: messageWire('m5', 'c4') });
+  await send('resync', {});
+  expect(calls(sent)).toEqual(['GET /api/v1/events']);
+  expect(store().conversations).toEqual([]);
+});

@@ -252,6 +252,8 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
 
       receiveMessage: async (message) => {
         const state = get();
+        // Nothing held to keep current until the inbox has been opened.
+        if (state.conversationState === 'idle') return;
         if (!held(message.conversationId)) {
           // A conversation the list does not hold (new, or beyond its page): the list with its
           // filters decides whether it shows.
@@ -285,7 +287,9 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         if (held(conversation.id)) replaceConversation(conversation);
       },
 
-      resyncConversations: () => loadConversations(),
+      resyncConversations: async () => {
+        if (get().conversationState !== 'idle') await loadConversations();
+      },
     };
   },
 });
