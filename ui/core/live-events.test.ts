@@ -159,7 +159,7 @@ describe('live events', () => {
     expect(waits).toEqual([1000]);
   });
 
-  it('backs off longer after each failed attempt, and starts over once connected', async () => {
+  it('backs off longer after each failed attempt, and starts over once the service speaks', async () => {
     setAccessToken('tok-1');
     const service = eventService([
       () => json({ detail: 'Service Unavailable' }, 503),
@@ -173,12 +173,19 @@ describe('live events', () => {
     live.start();
     for (let request = 0; request < 3; request += 1) await service.nextRequest();
     await until(live, 'live');
+    // Closed before a word: still backing off.
     (service.streams[0] as Stream).end();
     await service.nextRequest();
     await until(live, 'live');
-    expect(waits).toEqual([1000, 2000, 1000]);
+    (service.streams[1] as Stream).write(': keep-alive\n\n');
+    (service.streams[1] as Stream).end();
+    await service.nextRequest();
+    await until(live, 'live');
+    expect(waits).toEqual([1000, 2000, 3000, 1000]);
     expect(connection.states).toEqual([
       'connecting',
+      'reconnecting',
+      'live',
       'reconnecting',
       'live',
       'reconnecting',

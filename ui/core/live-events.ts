@@ -183,7 +183,13 @@ export function createLiveEvents(options: LiveEventsOptions = {}): LiveEvents {
     }
   };
 
-  async function read(response: Response, signal: AbortSignal, abort: () => void) {
+  /** Reads the stream to its end; calls `heard` at its first bytes. */
+  async function read(
+    response: Response,
+    signal: AbortSignal,
+    abort: () => void,
+    heard: () => void,
+  ) {
     const body = response.body;
     if (!body) return;
     const reader = body.getReader();
@@ -201,8 +207,9 @@ export function createLiveEvents(options: LiveEventsOptions = {}): LiveEvents {
         const { done, value } = await reader.read();
         if (done || signal.aborted) return;
         listen();
+        heard();
         for (const event of parser.push(value)) {
-          lastEventId = event.id;
+          if (event.id !== null) lastEventId = event.id;
           dispatch(event);
           if (signal.aborted) return;
         }
@@ -230,9 +237,12 @@ export function createLiveEvents(options: LiveEventsOptions = {}): LiveEvents {
         const response = await open(path, { headers, signal: current.signal });
         if (current.signal.aborted) continue;
         opened = true;
-        attempt = 0;
         setState('live');
-        await read(response, current.signal, endCycle);
+        // The wait starts over only once the service has said something: a stream closed as
+        // soon as it opens must not be retried every second.
+        await read(response, current.signal, endCycle, () => {
+          attempt = 0;
+        });
       } catch (error) {
         if (!current.signal.aborted && isFinal(error)) {
           // The session cannot read the stream; a new token (a renewal, a new sign-in)
