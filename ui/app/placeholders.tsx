@@ -2,7 +2,6 @@
 // its entries into its own feature folder and the lists in `ui/app` name those instead.
 import {
   BookOpen,
-  Bot,
   ChartColumn,
   Inbox,
   LayoutDashboard,
@@ -36,7 +35,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('broadcasts/:broadcastId', 'broadcasts.view', 'Broadcast detail'),
   placeholder('automations', 'automations.read', 'Automations'),
   placeholder('automations/:automationId', 'automations.read', 'Automations'),
-  placeholder('copilot', 'copilot.use', 'AI Copilot'),
   placeholder('analytics', 'analytics.view', 'Analytics'),
   placeholder('templates', 'templates.view', 'Templates'),
   placeholder('segments', 'segments.view', 'Segments'),
@@ -98,14 +96,6 @@ export const placeholderNav = {
     group: 'Intelligence',
     permission: 'automations.read',
     icon: Workflow,
-  },
-  copilot: {
-    id: 'copilot',
-    label: 'AI Copilot',
-    route: '/app/copilot',
-    group: 'Intelligence',
-    permission: 'copilot.use',
-    icon: Bot,
   },
   analytics: {
     id: 'analytics',

@@ -7,6 +7,7 @@ import { NAV_ITEMS } from '@/app/sidebar';
 import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
+import { copilotScreens } from '@/features/copilot/feature';
 import { customerScreens } from '@/features/customers/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { taskScreens } from '@/features/tasks/feature';
@@ -26,6 +27,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...auditScreens,
   ...ticketScreens,
   ...orderScreens,
+  ...copilotScreens,
   ...placeholderScreens,
 ];
 

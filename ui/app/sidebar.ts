@@ -1,5 +1,6 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
+import { copilotNavItem } from '@/features/copilot/feature';
 import { customersNavItem } from '@/features/customers/feature';
 import { ordersNavItem } from '@/features/orders/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
@@ -17,7 +18,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.broadcasts,
   ticketsNavItem,
   placeholderNav.automations,
-  placeholderNav.copilot,
+  copilotNavItem,
   placeholderNav.analytics,
   placeholderNav.team,
   placeholderNav.settings,

@@ -1,6 +1,9 @@
 // What loads as soon as the workspace opens, for every screen in it.
 import { useEffect } from 'react';
 import { useCoreStore } from '@/core/core-store';
+import { useLiveEventStream } from '@/core/use-live-events';
+import { usePermissions } from '@/core/use-permissions';
+import { useInboxLiveUpdates } from '@/features/inbox/public';
 import { useTeamDirectoryLoader } from '@/features/team/public';
 
 export function WorkspaceLoaders(): null {
@@ -11,5 +14,10 @@ export function WorkspaceLoaders(): null {
   // The organization's roles decide the permission checks from here on, and its members fill
   // every assignee name and picker.
   useTeamDirectoryLoader();
+  // Conversations change under the user all day (customers write in, colleagues reply and
+  // assign), so anyone who may read the inbox holds the live stream.
+  const { can } = usePermissions();
+  useLiveEventStream(can('inbox.view'));
+  useInboxLiveUpdates();
   return null;
 }

@@ -76,6 +76,10 @@ export interface StatusBadgeProps {
   size?: 'sm' | 'md';
   /** A leading dot in the tone's colour. */
   dot?: boolean;
+  /** For statuses whose tones a screen fixes itself rather than by the shared table. */
+  tone?: StatusTone;
+  /** Show the label with its own letter case rather than capitalised. */
+  keepCase?: boolean;
   className?: string;
 }
 
@@ -84,10 +88,13 @@ export function StatusBadge({
   label,
   size = 'md',
   dot = false,
+  tone: toneOverride,
+  keepCase = false,
   className,
 }: StatusBadgeProps) {
-  const tone = statusTone(status);
-  const text = label === undefined ? statusLabel(status) : capitalise(label);
+  const tone = toneOverride ?? statusTone(status);
+  const shown = label ?? status.replace(/_/g, ' ');
+  const text = keepCase ? shown : capitalise(shown);
   return (
     <span data-tone={tone} className={cn(badge({ tone, size }), className)}>
       {dot ? <span aria-hidden className="size-1.5 shrink-0 rounded-full bg-current" /> : null}

@@ -62,6 +62,7 @@ let renewalTimer: ReturnType<typeof setTimeout> | undefined;
 // (the service then ends the sign-in), so every caller shares the one refresh under way.
 let refreshing: { generation: number; promise: Promise<string> } | null = null;
 let sessionExpired: ((reason: ApiError) => void) | null = null;
+const tokenListeners = new Set<(token: string | null) => void>();
 
 export const REFRESH_PATH = '/api/v1/auth/refresh';
 /** How long before its expiry a token is renewed, at most; short lifetimes renew at 80 %. */
@@ -79,9 +80,14 @@ function stopRenewal(): void {
   renewalTimer = undefined;
 }
 
+function announceToken(): void {
+  for (const listener of [...tokenListeners]) listener(accessToken);
+}
+
 function holdToken(token: string, expiresIn: number | undefined): void {
   accessToken = token;
   stopRenewal();
+  announceToken();
   if (typeof expiresIn !== 'number' || !Number.isFinite(expiresIn) || expiresIn <= 0) return;
   const lifetime = expiresIn * 1000;
   renewalTimer = setTimeout(
@@ -101,8 +107,22 @@ export function setAccessToken(token: string, expiresIn?: number): void {
 
 export function clearAccessToken(): void {
   generation += 1;
+  const held = accessToken !== null;
   accessToken = null;
   stopRenewal();
+  if (held) announceToken();
+}
+
+/**
+ * Calls `listener` with every new access token (a sign-in, a renewal) and with null when it is
+ * dropped, for what holds a connection open with one (the live event stream). Returns the
+ * unsubscribe.
+ */
+export function onAccessTokenChange(listener: (token: string | null) => void): () => void {
+  tokenListeners.add(listener);
+  return () => {
+    tokenListeners.delete(listener);
+  };
 }
 
 export function hasAccessToken(): boolean {
@@ -201,6 +221,55 @@ async function failureDetail(response: Response): Promise<JsonValue> {
   return response.statusText;
 }
 
+interface Exchange {
+  method: HttpMethod;
+  path: string;
+  headers: Record<string, string>;
+  payload?: BodyInit | undefined;
+  /** Ends the exchange, its answer's body included. */
+  signal?: AbortSignal | undefined;
+}
+
+/** One HTTP exchange: its answer when the status is 2xx, else the `ApiError` it stands for. */
+async function exchange(
+  { method, path, headers, payload, signal }: Exchange,
+  token: string | null,
+): Promise<Response> {
+  const sent: Record<string, string> = { ...headers };
+  if (token !== null) sent.Authorization = `Bearer ${token}`;
+
+  // Given up before it started (a stream replaced while its token was being renewed).
+  if (signal?.aborted) throw new ApiError(0, 'backend_unavailable');
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(), REQUEST_TIMEOUT_MS);
+  const cancel = () => controller.abort();
+  signal?.addEventListener('abort', cancel, { once: true });
+
+  let response: Response;
+  try {
+    response = await fetch(`${apiBaseUrl}${path}`, {
+      method,
+      headers: sent,
+      body: payload,
+      signal: controller.signal,
+      credentials: 'include',
+    });
+  } catch {
+    signal?.removeEventListener('abort', cancel);
+    const timedOut = controller.signal.aborted && !signal?.aborted;
+    throw new ApiError(0, timedOut ? 'request_timeout' : 'backend_unavailable');
+  } finally {
+    // The limit covers the wait for the answer's head only; a slow body is still read.
+    clearTimeout(timer);
+  }
+
+  if (response.status < 200 || response.status > 299) {
+    signal?.removeEventListener('abort', cancel);
+    throw new ApiError(response.status, await failureDetail(response));
+  }
+  return response;
+}
+
 async function send<T>(
   method: HttpMethod,
   path: string,
@@ -212,56 +281,29 @@ async function send<T>(
   const headers: Record<string, string> = { Accept: 'application/json' };
   // For form data the browser writes the multipart type with its boundary itself.
   if (!isForm) headers['Content-Type'] = 'application/json';
-  if (token !== null) headers.Authorization = `Bearer ${token}`;
 
   let payload: BodyInit | undefined;
   if (body === undefined || body === null) payload = undefined;
   else if (isForm) payload = body;
   else payload = JSON.stringify(body);
 
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), REQUEST_TIMEOUT_MS);
-
-  let response: Response;
-  try {
-    response = await fetch(`${apiBaseUrl}${path}`, {
-      method,
-      headers,
-      body: payload,
-      signal: controller.signal,
-      credentials: 'include',
-    });
-  } catch {
-    throw new ApiError(0, controller.signal.aborted ? 'request_timeout' : 'backend_unavailable');
-  } finally {
-    // The limit covers the wait for the answer's head only; a slow body is still read.
-    clearTimeout(timer);
-  }
-
-  if (response.status < 200 || response.status > 299) {
-    throw new ApiError(response.status, await failureDetail(response));
-  }
+  const response = await exchange({ method, path, headers, payload }, token);
   if (response.status === 204) return undefined as T;
   return (await response.json()) as T;
 }
 
 /**
- * Sends one request. Resolves with the parsed JSON answer (nothing for 204); rejects with
- * `ApiError`, or with the parse error when a successful answer is not JSON.
- *
- * A request refused because its token expired is sent once more with a fresh token; when no
- * fresh token can be had, the session ends and the request fails with its own refusal.
+ * Runs `attempt` with the current token; when the service says that token expired, once more
+ * with a fresh one. When no fresh token can be had, the session ends and the first refusal
+ * stands.
  */
-export async function request<T = unknown>(
-  method: HttpMethod,
-  path: string,
-  options: RequestOptions = {},
+async function withRenewal<T>(
+  token: string | null,
+  attempt: (token: string | null) => Promise<T>,
 ): Promise<T> {
-  const { body, skipAuth = false } = options;
-  const token = skipAuth ? null : accessToken;
   const started = generation;
   try {
-    return await send<T>(method, path, body, token);
+    return await attempt(token);
   } catch (error) {
     if (token === null || !isExpiredToken(error)) throw error;
     // Signed out, or in as someone else, while this request was under way: not ours to renew.
@@ -277,8 +319,39 @@ export async function request<T = unknown>(
         throw error;
       }
     }
-    return send<T>(method, path, body, fresh);
+    return attempt(fresh);
   }
+}
+
+/**
+ * Sends one request. Resolves with the parsed JSON answer (nothing for 204); rejects with
+ * `ApiError`, or with the parse error when a successful answer is not JSON.
+ *
+ * A request refused because its token expired is sent once more with a fresh token; when no
+ * fresh token can be had, the session ends and the request fails with its own refusal.
+ */
+export async function request<T = unknown>(
+  method: HttpMethod,
+  path: string,
+  options: RequestOptions = {},
+): Promise<T> {
+  const { body, skipAuth = false } = options;
+  return withRenewal(skipAuth ? null : accessToken, (token) => send<T>(method, path, body, token));
+}
+
+/**
+ * Opens a long-lived `GET` (an event stream) with the session's token, renewed as for any
+ * request. Resolves with the answer once its head is in, for the caller to read the body;
+ * rejects with `ApiError`. The caller's `signal` ends it, body and all.
+ */
+export function openStream(
+  path: string,
+  options: { headers?: Record<string, string>; signal?: AbortSignal } = {},
+): Promise<Response> {
+  const headers = { Accept: 'text/event-stream', ...options.headers };
+  return withRenewal(accessToken, (token) =>
+    exchange({ method: 'GET', path, headers, signal: options.signal }, token),
+  );
 }
 
 export const apiClient = {

@@ -1,5 +1,6 @@
 // The shell's own state: sidebar, notifications, search panel, the one toast, the offline
 // mark of the cached list kinds.
+import type { LiveState } from '@/core/live-events';
 import { defineSlice } from '@/core/store-kit';
 
 export type ToastTone = 'success' | 'error' | 'info';
@@ -49,6 +50,8 @@ export interface UiState {
   /** The cached list kinds last shown from the offline copy (each domain names its own). */
   staleEntities: ReadonlySet<string>;
   isShowingCachedData: boolean;
+  /** The live event stream's state, for the banner that says when updates have stopped. */
+  liveUpdates: LiveState;
   toast: Toast | null;
 }
 
@@ -65,6 +68,7 @@ export interface UiActions {
   markAllNotificationsRead(): void;
   removeNotification(id: string): void;
   markEntityCacheState(entityType: string, isOffline: boolean): void;
+  setLiveUpdates(state: LiveState): void;
 }
 
 export type UiSlice = UiState & UiActions;
@@ -79,6 +83,7 @@ export const initialUiState = (): UiState => ({
   isSearching: false,
   staleEntities: new Set(),
   isShowingCachedData: false,
+  liveUpdates: 'off',
   toast: null,
 });
 
@@ -91,6 +96,7 @@ export const uiSlice = defineSlice<UiSlice>({
     isSearchOpen: false,
     searchQuery: '',
     searchResults: [],
+    liveUpdates: 'off',
   }),
   create: (set) => ({
     ...initialUiState(),
@@ -119,6 +125,8 @@ export const uiSlice = defineSlice<UiSlice>({
       set((state) => ({ notifications: state.notifications.map((n) => ({ ...n, read: true })) })),
     removeNotification: (id) =>
       set((state) => ({ notifications: state.notifications.filter((n) => n.id !== id) })),
+
+    setLiveUpdates: (liveUpdates) => set({ liveUpdates }),
 
     markEntityCacheState: (entityType, isOffline) =>
       set((state) => {

@@ -47,3 +47,27 @@ export function neverAnswers(request: SentRequest): Promise<Response> {
     );
   });
 }
+
+/** A response body the test writes to, as the service would over a held connection. */
+export function heldStream() {
+  let controller!: ReadableStreamDefaultController<Uint8Array>;
+  let cancelled = false;
+  const body = new ReadableStream<Uint8Array>({
+    start: (c) => {
+      controller = c;
+    },
+    cancel: () => {
+      cancelled = true;
+    },
+  });
+  return {
+    response: new Response(body, { headers: { 'Content-Type': 'text/event-stream' } }),
+    write: (text: string) => controller.enqueue(new TextEncoder().encode(text)),
+    end: () => controller.close(),
+    get cancelled() {
+      return cancelled;
+    },
+  };
+}
+
+export type HeldStream = ReturnType<typeof heldStream>;

@@ -38,6 +38,15 @@ export interface ConversationsActions {
   retryMessage(messageId: string): Promise<void>;
   assignConversation(conversationId: string, membershipId?: string | null): Promise<void>;
   setConversationStatus(conversationId: string, status: string): Promise<void>;
+  // What the live event stream brings (ui/features/inbox/live.ts).
+  /** A new message: into its held thread, its conversation to the top of the list. */
+  receiveMessage(message: Message): Promise<void>;
+  /** A message after a change of its own (its delivery ticks): replaces the held copy. */
+  receiveMessageUpdate(message: Message): void;
+  /** A conversation after a change (assignment, status, unread, last message). */
+  receiveConversation(conversation: Conversation): void;
+  /** The stream missed events: the held list is read again. */
+  resyncConversations(): Promise<void>;
 }
 
 export interface ConversationsSlice extends ConversationsData, ConversationsActions {
@@ -60,6 +69,21 @@ export const initialConversationsData = (): ConversationsData => ({
 
 const replaceById = <T extends { id: string }>(list: T[], record: T) =>
   list.map((held) => (held.id === record.id ? record : held));
+
+/** The conversation a new message lands in, first in its list; other rows keep their order. */
+function raise(list: Conversation[], message: Message): Conversation[] {
+  const index = list.findIndex((c) => c.id === message.conversationId);
+  const held = list[index];
+  if (held === undefined) return list;
+  const raised: Conversation = {
+    ...held,
+    lastMessagePreview: message.body,
+    lastMessageAt: message.createdAt,
+    // The service's own count follows in the conversation's update event.
+    unreadCount: held.unreadCount + (message.direction === 'incoming' ? 1 : 0),
+  };
+  return [raised, ...list.slice(0, index), ...list.slice(index + 1)];
+}
 
 /** What the slice calls outside itself. */
 type Needs = UiActions & SessionState & Pick<AuditActions, 'refreshAuditTrail'>;
@@ -224,6 +248,47 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         get().showToast('success', `Conversation ${status}`);
         void get().refreshAuditTrail();
         await loadConversations();
+      },
+
+      receiveMessage: async (message) => {
+        const state = get();
+        // Nothing held to keep current until the inbox has been opened.
+        if (state.conversationState === 'idle') return;
+        if (!held(message.conversationId)) {
+          // A conversation the list does not hold (new, or beyond its page): the list with its
+          // filters decides whether it shows.
+          await loadConversations();
+          return;
+        }
+        const threadHeld =
+          state.selectedConversationId === message.conversationId ||
+          state.messages.some((m) => m.conversationId === message.conversationId);
+        // Our own sends arrive both as the send's answer and as an event: once is enough.
+        const known = state.messages.some((m) => m.id === message.id);
+        set((current) => ({
+          conversations: raise(current.conversations, message),
+          visibleConversations: raise(current.visibleConversations, message),
+          messages: known
+            ? replaceById(current.messages, message)
+            : threadHeld
+              ? [...current.messages, message]
+              : current.messages,
+        }));
+      },
+
+      receiveMessageUpdate: (message) =>
+        set((state) =>
+          state.messages.some((m) => m.id === message.id)
+            ? { messages: replaceById(state.messages, message) }
+            : state,
+        ),
+
+      receiveConversation: (conversation) => {
+        if (held(conversation.id)) replaceConversation(conversation);
+      },
+
+      resyncConversations: async () => {
+        if (get().conversationState !== 'idle') await loadConversations();
       },
     };
   },

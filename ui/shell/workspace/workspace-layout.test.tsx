@@ -143,6 +143,27 @@ describe('workspace frame', () => {
     expect(banner).toHaveAttribute('role', 'status');
   });
 
+  it.each([
+    { offline: false, live: 'reconnecting', shown: 'Live updates paused — reconnecting…' },
+    { offline: false, live: 'connecting', shown: null },
+    { offline: false, live: 'live', shown: null },
+    // The cache's banner says more: without the service there is no stream either.
+    { offline: true, live: 'reconnecting', shown: "You're offline — showing cached data" },
+  ] as const)(
+    'banner with offline $offline and live updates $live',
+    async ({ offline, live, shown }) => {
+      await openWorkspace('/app/dashboard');
+      act(() => {
+        useAppStore.getState().markEntityCacheState('orders', offline);
+        useAppStore.getState().setLiveUpdates(live);
+      });
+      const banners = screen
+        .queryAllByRole('status')
+        .filter((region) => /offline|Live updates/.test(region.textContent ?? ''));
+      expect(banners.map((banner) => banner.textContent)).toEqual(shown === null ? [] : [shown]);
+    },
+  );
+
   it('switches the colour theme and remembers it', async () => {
     const user = userEvent.setup();
     await openWorkspace('/app/dashboard');
