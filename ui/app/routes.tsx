@@ -8,6 +8,7 @@ import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
 import { customerScreens } from '@/features/customers/feature';
+import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { ticketScreens } from '@/features/tickets/feature';
@@ -21,6 +22,7 @@ const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
 
 /** Every workspace screen: one line per feature, then the domains still to come. */
 export const workspaceScreens: WorkspaceScreen[] = [
+  ...inboxScreens,
   ...customerScreens,
   ...taskScreens,
   ...auditScreens,

@@ -1,6 +1,7 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
 import { customersNavItem } from '@/features/customers/feature';
+import { inboxNavItem } from '@/features/inbox/feature';
 import { ordersNavItem } from '@/features/orders/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
 import { ticketsNavItem } from '@/features/tickets/feature';
@@ -8,7 +9,7 @@ import { placeholderNav } from '@/app/placeholders';
 
 export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.dashboard,
-  placeholderNav.inbox,
+  inboxNavItem,
   customersNavItem,
   tasksNavItem,
   ordersNavItem,
