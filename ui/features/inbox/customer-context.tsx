@@ -13,6 +13,7 @@ import {
   TagChip,
   type CustomerChoice,
 } from '@/features/customers/public';
+import { useCustomerOrders } from '@/features/orders/public';
 import { agentName, useAgentDirectory } from '@/features/team/public';
 import type { TicketCreateValues } from '@/features/tickets/public';
 import { Avatar } from '@/features/inbox/avatar';
@@ -117,7 +118,19 @@ export function CustomerContext({
   const customerTags = customer
     ? customer.tagIds.flatMap((id) => tags.filter((tag) => tag.id === id))
     : [];
-  const order = customer?.recentOrders[0];
+  // The customer record's own summary when it has one, else their newest order read by id.
+  const orders = useCustomerOrders(can('orders.view') ? conversation.customerId : '');
+  const summary = customer?.recentOrders[0];
+  const newest = orders?.items[0];
+  const order = summary
+    ? { number: summary.orderNumber, status: summary.status, total: summary.total }
+    : newest
+      ? {
+          number: newest.orderNumber,
+          status: newest.status,
+          total: minorToDecimal(newest.totalMinor),
+        }
+      : undefined;
   const note = customer?.notes[0];
 
   return (
@@ -175,7 +188,7 @@ export function CustomerContext({
         <h3 className="text-sm font-semibold text-heading">Recent order</h3>
         {order ? (
           <p className="flex flex-wrap items-center gap-2 text-sm">
-            <span>{order.orderNumber}</span>
+            <span>{order.number}</span>
             <StatusBadge status={order.status} size="sm" />
             <Money amount={order.total} currency="KES" />
           </p>

@@ -7,6 +7,7 @@ import { fakeFetch, json } from '@/test/fetch-fake';
 import { bodyOf, calls, routes, type RouteAnswer } from '@/test/routes-fake';
 import { customerWire } from '@/test/wire/customers';
 import { conversationWire, messageWire } from '@/test/wire/inbox';
+import { orderPageWire, orderRowWire } from '@/test/wire/orders';
 import { memberWire } from '@/test/wire/team';
 import { ticketWire } from '@/test/wire/tickets';
 // Loaded up front, so the routes' lazy screens resolve at once in every test.
@@ -14,6 +15,7 @@ import '@/features/inbox/inbox-screen';
 import '@/features/tickets/ticket-detail-screen';
 
 const AGENT = [
+  'orders.view',
   'inbox.view',
   'inbox.reply',
   'inbox.assign',
@@ -426,6 +428,57 @@ describe('inbox', () => {
     expect(screen.queryByRole('textbox', { name: /Write a/ })).toBeNull();
     expect(screen.queryByRole('button', { name: 'Retry sending this message' })).toBeNull();
     expect(screen.getByText('Agent: Unassigned')).toBeVisible();
+  });
+
+  it("shows the customer's facts, tags and newest order beside the thread", async () => {
+    signInAs(AGENT);
+    const { sent } = service({
+      'GET /api/v1/customers': () =>
+        json({
+          items: [
+            customerWire('cus-amina', {
+              display_name: 'Amina Wanjiku',
+              lifecycle_status: 'vip',
+              tag_ids: ['t-vip', 't-gone'],
+            }),
+          ],
+          total: 1,
+        }),
+      'GET /api/v1/tags': () => json([{ id: 't-vip', name: 'Big spender', color: '#7d3c98' }]),
+      'GET /api/v1/orders': (_, query) =>
+        json(
+          query.get('customer_id') === 'cus-amina'
+            ? orderPageWire([
+                orderRowWire('o7', {
+                  order_number: 'ORD-7',
+                  status: 'shipped',
+                  grand_total: '4200.00',
+                }),
+              ])
+            : orderPageWire([]),
+        ),
+    });
+    renderAt('/app/inbox/c1');
+    await screen.findByText('Is the sofa in stock?');
+    const context = screen.getByRole('complementary', { name: 'Customer context' });
+    expect(await within(context).findByText('ORD-7')).toBeVisible();
+    expect(within(context).getByText('Big spender')).toBeVisible();
+    expect(within(context).getByText('vip')).toBeVisible();
+    expect(within(context).getByText('Unassigned')).toBeVisible();
+    expect(calls(sent).filter((call) => call.startsWith('GET /api/v1/orders'))).toHaveLength(1);
+  });
+
+  it('asks the service once the person stops typing a search, not on each key', async () => {
+    signInAs(AGENT);
+    const { sent } = service();
+    renderAt('/app/inbox/c1');
+    const user = userEvent.setup();
+    await screen.findByText('Is the sofa in stock?');
+    await user.type(screen.getByRole('searchbox', { name: 'Search conversations' }), 'sofa');
+    await waitFor(() =>
+      expect(calls(sent)).toContain('GET /api/v1/conversations?search=sofa&limit=40&offset=0'),
+    );
+    expect(calls(sent).filter((call) => call.includes('search='))).toHaveLength(1);
   });
 
   it('reads older messages as the person scrolls to the top of the thread', async () => {
