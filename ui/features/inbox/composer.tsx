@@ -21,8 +21,10 @@ export interface ComposerProps {
   file: File | null;
   onFileChange: (file: File | null) => void;
   saving: boolean;
-  /** Null until the service has said how it sends (or when it could not be asked). */
+  /** Null until the service has said how it sends, or when it could not be asked. */
   messaging: MessagingStatus | null;
+  /** The service could not be asked how it sends; replies wait until it can. */
+  messagingFailed: boolean;
   windowOpen: boolean;
   hasDraft: boolean;
   draftError: string | null;
@@ -40,16 +42,20 @@ function offFlag(messaging: MessagingStatus): string {
 
 function ReplyNotice({
   messaging,
+  messagingFailed,
   windowOpen,
 }: {
   messaging: MessagingStatus | null;
+  messagingFailed: boolean;
   windowOpen: boolean;
 }) {
   const notice = 'rounded-md border px-3 py-2 text-xs';
   if (messaging === null) {
     return (
       <p className={cn(notice, 'border-line bg-soft text-fg-secondary')}>
-        Checking how replies are sent…
+        {messagingFailed
+          ? 'Replies are unavailable: Corvel CRM could not check how the service sends them. Refresh to try again.'
+          : 'Checking how replies are sent…'}
       </p>
     );
   }
@@ -151,7 +157,13 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(
             </button>
           ))}
         </div>
-        {reply ? <ReplyNotice messaging={messaging} windowOpen={windowOpen} /> : null}
+        {reply ? (
+          <ReplyNotice
+            messaging={messaging}
+            messagingFailed={props.messagingFailed}
+            windowOpen={windowOpen}
+          />
+        ) : null}
         {reply && hasDraft ? (
           <p className="rounded-md border border-accent/30 bg-accent-soft px-3 py-2 text-xs text-fg-primary">
             This is an <strong>AI-suggested draft</strong>. Review and edit it before sending —

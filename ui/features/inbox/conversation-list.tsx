@@ -34,12 +34,17 @@ const statusDot: Record<string, string> = {
 
 const CARD_HEIGHT = 84;
 
-export function ConversationList({ currentId }: { currentId: string | null }) {
+export function ConversationList({
+  currentId,
+  onRefresh,
+}: {
+  currentId: string | null;
+  onRefresh: () => void;
+}) {
   const conversations = useInboxScreenStore((state) => state.visibleConversations);
   const loadState = useInboxScreenStore((state) => state.conversationState);
   const filters = useInboxScreenStore((state) => state.conversationFilters);
-  const { loadConversations, setConversationSearch, setConversationFilter } =
-    useInboxScreenStore.getState();
+  const { setConversationSearch, setConversationFilter } = useInboxScreenStore.getState();
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
@@ -70,7 +75,7 @@ export function ConversationList({ currentId }: { currentId: string | null }) {
             variant="secondary"
             size="sm"
             aria-label="Refresh conversations"
-            onClick={() => void loadConversations()}
+            onClick={onRefresh}
           >
             <RefreshCw aria-hidden className="size-4" />
             Refresh

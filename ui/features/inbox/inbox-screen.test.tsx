@@ -227,6 +227,13 @@ describe('inbox', () => {
       'Write a WhatsApp reply (sending disabled)',
     ],
     [
+      'the sending mode unknown',
+      () => json({ detail: 'Service Unavailable' }, 503, 'Unavailable'),
+      'c1',
+      'Replies are unavailable: Corvel CRM could not check how the service sends them. Refresh to try again.',
+      'Write a WhatsApp reply',
+    ],
+    [
       'the reply window closed',
       () => status('simulated'),
       'c2',

@@ -108,6 +108,7 @@ function Inbox() {
   const [draftError, setDraftError] = useState<string | null>(null);
   const [draftId, setDraftId] = useState<string | null>(null);
   const [messaging, setMessaging] = useState<MessagingStatus | null>(null);
+  const [messagingFailed, setMessagingFailed] = useState(false);
   const textRef = useRef<HTMLTextAreaElement>(null);
 
   useEffect(() => {
@@ -115,17 +116,30 @@ function Inbox() {
     void loadConversations();
     void loadCustomers();
     void loadTags();
+  }, []);
+
+  // How the service sends is read on entry and with every Refresh; while it is unknown no
+  // reply goes out.
+  const [messagingRead, setMessagingRead] = useState(0);
+  useEffect(() => {
     let current = true;
     conversationService.messagingStatus().then(
       (status) => {
-        if (current) setMessaging(status);
+        if (!current) return;
+        setMessaging(status);
+        setMessagingFailed(false);
       },
-      // Unknown stays null: replies wait for a service that says it sends.
-      () => undefined,
+      () => {
+        if (current) setMessagingFailed(true);
+      },
     );
     return () => {
       current = false;
     };
+  }, [messagingRead]);
+  const refresh = useCallback(() => {
+    setMessagingRead((count) => count + 1);
+    void useInboxScreenStore.getState().loadConversations();
   }, []);
 
   useEffect(() => {
@@ -284,7 +298,7 @@ function Inbox() {
   return (
     <PageLayout variant="split" label="Inbox">
       <div className="flex min-h-0 w-[330px] shrink-0 flex-col">
-        <ConversationList currentId={conversation ? conversation.id : null} />
+        <ConversationList currentId={conversation ? conversation.id : null} onRefresh={refresh} />
         <ShortcutsHint />
       </div>
       <section
@@ -312,6 +326,7 @@ function Inbox() {
                 onFileChange={setFile}
                 saving={saving}
                 messaging={messaging}
+                messagingFailed={messagingFailed}
                 windowOpen={replyWin.open}
                 hasDraft={draftId !== null}
                 draftError={draftError}

@@ -102,7 +102,6 @@ export function ThreadHeader({
           variant="ghost"
           size="icon-sm"
           aria-label={contextOpen ? 'Hide customer context' : 'Show customer context'}
-          aria-pressed={!contextOpen}
           onClick={onToggleContext}
         >
           {contextOpen ? <PanelRightClose aria-hidden /> : <PanelRightOpen aria-hidden />}
