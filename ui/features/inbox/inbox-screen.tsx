@@ -27,10 +27,17 @@ import { conversationService } from '@/features/inbox/service';
 import { ThreadHeader, Timeline } from '@/features/inbox/thread';
 import type { MessagingStatus } from '@/features/inbox/types';
 
-/** Whether a key press belongs to a field the person is typing in. */
-function typingIn(target: EventTarget | null): boolean {
+/**
+ * Whether a key press belongs to something else: a field the person is typing in, or a
+ * dialog or menu open over the inbox, whose own keys come first.
+ */
+function keyBelongsElsewhere(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
-  return target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
+  return (
+    target.isContentEditable ||
+    ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName) ||
+    target.closest('[role="dialog"],[role="alertdialog"],[role="menu"],[role="listbox"]') !== null
+  );
 }
 
 /** A failure as the person should read it: the service's own words when it gave any. */
@@ -255,7 +262,7 @@ function Inbox() {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
-      if (typingIn(event.target)) return;
+      if (keyBelongsElsewhere(event.target)) return;
       const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
       const move =
         key === 'j' || key === 'ArrowDown' ? 1 : key === 'k' || key === 'ArrowUp' ? -1 : 0;
