@@ -3,7 +3,6 @@
 import {
   BookOpen,
   ChartColumn,
-  Inbox,
   LayoutDashboard,
   Megaphone,
   Package,
@@ -23,8 +22,6 @@ function placeholder(path: string, viewKey: PermissionKey, title: string): Works
 
 export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('dashboard', 'dashboard.view', 'Dashboard'),
-  placeholder('inbox', 'inbox.view', 'Inbox'),
-  placeholder('inbox/:conversationId', 'inbox.view', 'Inbox'),
   placeholder('products', 'products.view', 'Products'),
   placeholder('products/:productId', 'products.view', 'Product detail'),
   placeholder('catalogues', 'catalogues.view', 'Catalogues'),
@@ -55,15 +52,6 @@ export const placeholderNav = {
     shortcut: 'Ctrl+1',
     permission: 'dashboard.view',
     icon: LayoutDashboard,
-  },
-  inbox: {
-    id: 'inbox',
-    label: 'Inbox',
-    route: '/app/inbox',
-    group: 'Workspace',
-    shortcut: 'Ctrl+2',
-    permission: 'inbox.view',
-    icon: Inbox,
   },
   products: {
     id: 'products',

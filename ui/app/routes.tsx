@@ -9,6 +9,7 @@ import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
 import { copilotScreens } from '@/features/copilot/feature';
 import { customerScreens } from '@/features/customers/feature';
+import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { ticketScreens } from '@/features/tickets/feature';
@@ -22,6 +23,7 @@ const NotFoundScreen = lazy(() => import('@/shell/not-found-screen'));
 
 /** Every workspace screen: one line per feature, then the domains still to come. */
 export const workspaceScreens: WorkspaceScreen[] = [
+  ...inboxScreens,
   ...customerScreens,
   ...taskScreens,
   ...auditScreens,

@@ -2,6 +2,7 @@
 import type { NavItem } from '@/core/workspace';
 import { copilotNavItem } from '@/features/copilot/feature';
 import { customersNavItem } from '@/features/customers/feature';
+import { inboxNavItem } from '@/features/inbox/feature';
 import { ordersNavItem } from '@/features/orders/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
 import { ticketsNavItem } from '@/features/tickets/feature';
@@ -9,7 +10,7 @@ import { placeholderNav } from '@/app/placeholders';
 
 export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.dashboard,
-  placeholderNav.inbox,
+  inboxNavItem,
   customersNavItem,
   tasksNavItem,
   ordersNavItem,

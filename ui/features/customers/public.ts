@@ -4,3 +4,7 @@
 export type { Customer } from '@/features/customers/types';
 export type { CustomersActions } from '@/features/customers/slice';
 export { customerLookup, type CustomerChoice } from '@/features/customers/lookup';
+export type { CustomersData } from '@/features/customers/slice';
+export type { Tag } from '@/features/customers/types';
+export { CustomerForm } from '@/features/customers/customer-form';
+export { TagChip } from '@/features/customers/tag-chip';

@@ -3,6 +3,8 @@ import {
   conversationListQuery,
   mergeMessages,
   messageFromWire,
+  messagePageFromWire,
+  messagingStatusFromWire,
   type MessageWire,
 } from '@/features/inbox/mappers';
 import { QUICK_FILTERS, type Message } from '@/features/inbox/types';
@@ -143,6 +145,68 @@ describe('conversation from the wire', () => {
       assignment: {},
       lastMessagePreview: '',
       lastMessageAt: '2026-02-01T09:00:00Z',
+    });
+  });
+
+  it('carries the customer it names and the reply window when the service sends them', () => {
+    const carried = {
+      customer_display_name: 'Amina Wanjiku',
+      customer_phone: '+254700000001',
+      last_inbound_at: '2026-02-02T10:00:00Z',
+      window_expires_at: '2026-02-03T10:00:00Z',
+    };
+    expect(conversationFromWire({ ...wire, ...carried })).toMatchObject({
+      customerName: 'Amina Wanjiku',
+      customerPhone: '+254700000001',
+      lastInboundAt: '2026-02-02T10:00:00Z',
+      windowExpiresAt: '2026-02-03T10:00:00Z',
+    });
+    const none = conversationFromWire({
+      ...wire,
+      customer_display_name: '',
+      customer_phone: null,
+      last_inbound_at: null,
+      window_expires_at: null,
+    });
+    for (const field of ['customerName', 'customerPhone', 'lastInboundAt', 'windowExpiresAt']) {
+      expect(none).not.toHaveProperty(field);
+    }
+  });
+});
+
+describe('messaging status and message pages', () => {
+  it.each([
+    ['simulated', 'simulated'],
+    ['live', 'live'],
+    ['disabled', 'disabled'],
+    // A mode this client does not know must not let replies through.
+    ['turbo', 'disabled'],
+  ])('send mode %s → %s', (mode, held) => {
+    expect(
+      messagingStatusFromWire({
+        send_mode: mode,
+        whatsapp_provider_transport: 'cloud',
+        meta_live_mode: true,
+        meta_allow_live_send: false,
+      }),
+    ).toEqual({
+      sendMode: held,
+      transport: 'cloud',
+      metaLiveMode: true,
+      metaAllowLiveSend: false,
+    });
+  });
+
+  it('reads the cursor of an older page and none at the start of a thread', () => {
+    const items = [{ ...messageWire, ai_draft_id: 'd1' }];
+    expect(messagePageFromWire({ items, has_more: true, next_cursor: 'm1' })).toMatchObject({
+      items: [{ id: 'm1', aiDraftId: 'd1' }],
+      hasMore: true,
+      nextCursor: 'm1',
+    });
+    expect(messagePageFromWire({ items: [], next_cursor: null })).toEqual({
+      items: [],
+      hasMore: false,
     });
   });
 });

@@ -5,7 +5,10 @@ import type {
   ConversationFilters,
   Message,
   MessageDirection,
+  MessagePage,
   MessageStatus,
+  MessagingStatus,
+  SendMode,
 } from '@/features/inbox/types';
 
 // ---- Wire shapes -------------------------------------------------------------------------
@@ -19,6 +22,10 @@ export interface ConversationWire {
   last_message_at?: string | null;
   unread_count: number;
   created_at: string;
+  customer_display_name?: string | null;
+  customer_phone?: string | null;
+  last_inbound_at?: string | null;
+  window_expires_at?: string | null;
 }
 
 export interface ConversationPageWire {
@@ -42,12 +49,20 @@ export interface MessageWire {
   interactive_reply_id?: string | null;
   interactive_title?: string | null;
   interactive_description?: string | null;
+  ai_draft_id?: string | null;
 }
 
 export interface MessagePageWire {
   items: MessageWire[];
   has_more?: boolean;
   next_cursor?: string | null;
+}
+
+export interface MessagingStatusWire {
+  send_mode: string;
+  whatsapp_provider_transport: string;
+  meta_live_mode: boolean;
+  meta_allow_live_send: boolean;
 }
 
 // ---- Tables ------------------------------------------------------------------------------
@@ -87,7 +102,7 @@ export function conversationFromWire(wire: ConversationWire): Conversation {
   if (wire.assigned_membership_id !== null && wire.assigned_membership_id !== undefined) {
     assignment.agentId = wire.assigned_membership_id;
   }
-  return {
+  const conversation: Conversation = {
     id: wire.id,
     customerId: wire.customer_id,
     status: wire.status,
@@ -97,6 +112,16 @@ export function conversationFromWire(wire: ConversationWire): Conversation {
     unreadCount: wire.unread_count,
     createdAt: wire.created_at,
   };
+  const optional = [
+    ['customerName', wire.customer_display_name],
+    ['customerPhone', wire.customer_phone],
+    ['lastInboundAt', wire.last_inbound_at],
+    ['windowExpiresAt', wire.window_expires_at],
+  ] as const;
+  for (const [field, value] of optional) {
+    if (value !== null && value !== undefined && value !== '') conversation[field] = value;
+  }
+  return conversation;
 }
 
 export function messageFromWire(wire: MessageWire): Message {
@@ -119,11 +144,30 @@ export function messageFromWire(wire: MessageWire): Message {
     ['interactiveReplyId', wire.interactive_reply_id],
     ['interactiveTitle', wire.interactive_title],
     ['interactiveDescription', wire.interactive_description],
+    ['aiDraftId', wire.ai_draft_id],
   ] as const;
   for (const [field, value] of optional) {
     if (value !== null && value !== undefined) message[field] = value;
   }
   return message;
+}
+
+export function messagePageFromWire(wire: MessagePageWire): MessagePage {
+  const page: MessagePage = { items: wire.items.map(messageFromWire), hasMore: !!wire.has_more };
+  if (wire.next_cursor) page.nextCursor = wire.next_cursor;
+  return page;
+}
+
+const sendModes: readonly SendMode[] = ['simulated', 'live', 'disabled'];
+
+export function messagingStatusFromWire(wire: MessagingStatusWire): MessagingStatus {
+  return {
+    // A mode this client does not know sends nothing it could vouch for.
+    sendMode: sendModes.find((mode) => mode === wire.send_mode) ?? 'disabled',
+    transport: wire.whatsapp_provider_transport,
+    metaLiveMode: wire.meta_live_mode,
+    metaAllowLiveSend: wire.meta_allow_live_send,
+  };
 }
 
 // ---- To the wire -------------------------------------------------------------------------

@@ -6,7 +6,10 @@ import {
   conversationListQuery,
   CONVERSATION_PAGE_SIZE,
   messageFromWire,
+  messagePageFromWire,
+  messagingStatusFromWire,
   type ConversationPageWire,
+  type MessagingStatusWire,
   type ConversationWire,
   type MessagePageWire,
   type MessageWire,
@@ -17,11 +20,19 @@ import type {
   ConversationPage,
   MediaAttachment,
   Message,
+  MessagePage,
+  MessagingStatus,
 } from '@/features/inbox/types';
 
 const path = (id: string) => `/api/v1/conversations/${encodeURIComponent(id)}`;
 
 export const conversationService = {
+  async messagingStatus(): Promise<MessagingStatus> {
+    return messagingStatusFromWire(
+      await apiClient.get<MessagingStatusWire>('/api/v1/messaging/status'),
+    );
+  },
+
   async list(
     filters: ConversationFilters,
     limit = CONVERSATION_PAGE_SIZE,
@@ -40,13 +51,31 @@ export const conversationService = {
     return answer.items.map(messageFromWire);
   },
 
+  /** The messages just older than `beforeId`, oldest first. */
+  async listOlderMessages(
+    conversationId: string,
+    beforeId: string,
+    limit = 50,
+  ): Promise<MessagePage> {
+    const query = new URLSearchParams({ before_id: beforeId, limit: String(limit) });
+    const answer = await apiClient.get<MessagePageWire>(
+      `${path(conversationId)}/messages?${query.toString()}`,
+    );
+    return messagePageFromWire(answer);
+  },
+
   async sendMessage(
     conversationId: string,
-    { body, messageType = 'text' }: { body: string; messageType?: string },
+    {
+      body,
+      messageType = 'text',
+      aiDraftId,
+    }: { body: string; messageType?: string; aiDraftId?: string },
   ): Promise<Message> {
     const answer = await apiClient.post<MessageWire>(`${path(conversationId)}/messages`, {
       body,
       message_type: messageType,
+      ...(aiDraftId ? { ai_draft_id: aiDraftId } : {}),
     });
     return messageFromWire(answer);
   },

@@ -322,3 +322,112 @@ describe('changes', () => {
     expect(store().toast).toMatchObject({ tone: 'error', title: 'Status update failed' });
   });
 });
+
+describe('replies the service refuses, and drafts', () => {
+  const disabled = 'Live sending is disabled (META_LIVE_MODE=false).';
+  const closed = 'The 24-hour reply window is closed. Reply with an approved template.';
+  const file = new File(['png'], 'sofa.png', { type: 'image/png' });
+  const sends = {
+    reply: ['POST /api/v1/conversations/c1/messages', () => store().sendMockMessage('c1', 'Hi')],
+    media: [
+      'POST /api/v1/conversations/c1/messages/media',
+      () => store().sendMediaMessage('c1', { mediaType: 'image', caption: '', file }),
+    ],
+    retry: ['POST /api/v1/conversations/c1/messages/m1/retry', () => store().retryMessage('m1')],
+  } as const;
+
+  it.each<[keyof typeof sends, number, string, string]>([
+    ['reply', 409, disabled, disabled],
+    ['reply', 422, closed, closed],
+    ['reply', 500, 'boom', 'Could not send message.'],
+    ['media', 409, disabled, disabled],
+    ['media', 422, closed, closed],
+    ['media', 400, 'file: is empty', 'Could not send media attachment.'],
+    ['retry', 409, disabled, disabled],
+    ['retry', 422, closed, closed],
+    ['retry', 502, 'bad gateway', 'Could not retry message.'],
+  ])('a %s refused with %i shows %j', async (kind, status, detail, shown) => {
+    const [route, send] = sends[kind];
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('c1')),
+        'GET /api/v1/conversations/c1/messages': () =>
+          json({ items: [message('m1', 'c1', { direction: 'outbound', status: 'failed' })] }),
+        [route]: () => json({ detail }, status, 'Refused'),
+      }),
+    );
+    signIn();
+    await store().loadConversations();
+    await send();
+    expect(store().toast).toMatchObject({ tone: 'error', body: shown });
+    expect(store().messages.map((m) => m.status)).toEqual(['failed']);
+  });
+
+  it('names the copilot draft a reply came from, and only then', async () => {
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('c1')),
+        'GET /api/v1/conversations/c1/messages': thread('c1'),
+        'POST /api/v1/conversations/c1/messages': () =>
+          json(message('m2', 'c1', { direction: 'outbound', ai_draft_id: 'd1' }), 201),
+      }),
+    );
+    signIn();
+    await store().loadConversations();
+    await store().sendMockMessage('c1', 'From the draft', 'text', { aiDraftId: 'd1' });
+    await store().sendMockMessage('c1', 'By hand');
+    const bodies = sent.filter((r) => r.method === 'POST').map(bodyOf);
+    expect(bodies).toEqual([
+      { body: 'From the draft', message_type: 'text', ai_draft_id: 'd1' },
+      { body: 'By hand', message_type: 'text' },
+    ]);
+  });
+});
+
+describe('older messages', () => {
+  it('pages back before the oldest held message until the start, and again after a reload', async () => {
+    const at = (minute: number) => `2026-02-02T10:${String(minute).padStart(2, '0')}:00Z`;
+    const m = (id: string, minute: number) => message(id, 'c1', { created_at: at(minute) });
+    const pages: Record<string, { items: ReturnType<typeof m>[]; has_more: boolean }> = {
+      m5: { items: [m('m3', 3), m('m4', 4)], has_more: true },
+      m3: { items: [m('m1', 1), m('m2', 2)], has_more: false },
+    };
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('c1'), conversation('c2')),
+        'GET /api/v1/conversations/c1/messages': (_, query) => {
+          const before = query.get('before_id');
+          return json(before ? pages[before] : { items: [m('m5', 5), m('m6', 6)], has_more: true });
+        },
+        'GET /api/v1/conversations/c2/messages': thread('c2', 'x1'),
+      }),
+    );
+    await store().loadConversations();
+    await store().selectConversation('c2');
+    await store().selectConversation('c1');
+    const held = () =>
+      store()
+        .messages.filter((x) => x.conversationId === 'c1')
+        .map((x) => x.id);
+
+    expect(await store().loadOlderMessages('c1')).toBe(true);
+    expect(await store().loadOlderMessages('c1')).toBe(false);
+    expect(held()).toEqual(['m1', 'm2', 'm3', 'm4', 'm5', 'm6']);
+    // At the start of the thread nothing more is asked for.
+    sent.length = 0;
+    expect(await store().loadOlderMessages('c1')).toBe(false);
+    expect(sent).toEqual([]);
+    // Another thread's messages were never touched.
+    expect(
+      store()
+        .messages.filter((x) => x.conversationId === 'c2')
+        .map((x) => x.id),
+    ).toEqual(['x1']);
+
+    // A reload holds the newest page only; paging starts over from there.
+    await store().loadConversations();
+    expect(held()).toEqual(['m5', 'm6']);
+    expect(await store().loadOlderMessages('c1')).toBe(true);
+    expect(calls(sent).at(-1)).toBe('GET /api/v1/conversations/c1/messages?before_id=m5&limit=50');
+  });
+});

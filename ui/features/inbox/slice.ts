@@ -1,6 +1,6 @@
 // The conversation slice: the inbox list for the current filters, the selected conversation,
 // every message held, and the actions that send, retry, assign and resolve.
-import { isNoAnswer } from '@/core/api-client';
+import { isApiError, isNoAnswer } from '@/core/api-client';
 import { createListLoader } from '@/core/list-loader';
 import type { SessionState } from '@/core/session-slice';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
@@ -25,6 +25,11 @@ export interface ConversationsData {
   conversationState: LoadState;
   /** Why the last list load failed; null once one succeeds. */
   conversationError: string | null;
+  /**
+   * Per conversation, the oldest message id held when the service said there was nothing
+   * older: paging stops there, and starts again should a reload drop the older pages.
+   */
+  messageHistoryStart: Record<string, string>;
 }
 
 export interface ConversationsActions {
@@ -32,8 +37,18 @@ export interface ConversationsActions {
   setConversationFilter(filter: QuickFilter): Promise<void>;
   setConversationSearch(text: string): Promise<void>;
   selectConversation(id: string): Promise<void>;
-  /** Resolves true when the service took the message, so a composer can keep unsent text. */
-  sendMockMessage(conversationId: string, text: string, messageType?: string): Promise<boolean>;
+  /**
+   * Resolves true when the service took the message, so a composer can keep unsent text.
+   * `aiDraftId` names the copilot draft the text came from.
+   */
+  sendMockMessage(
+    conversationId: string,
+    text: string,
+    messageType?: string,
+    options?: { aiDraftId?: string },
+  ): Promise<boolean>;
+  /** Holds the page of messages just older than the oldest held; false when there is none. */
+  loadOlderMessages(conversationId: string): Promise<boolean>;
   sendMediaMessage(conversationId: string, attachment: MediaAttachment): Promise<boolean>;
   retryMessage(messageId: string): Promise<void>;
   assignConversation(conversationId: string, membershipId?: string | null): Promise<void>;
@@ -65,7 +80,19 @@ export const initialConversationsData = (): ConversationsData => ({
   selectedConversationId: null,
   conversationState: 'idle',
   conversationError: null,
+  messageHistoryStart: {},
 });
+
+/**
+ * The service's own words when it refuses a send for a reason the person can act on (sending
+ * switched off, the reply window closed); otherwise the slice's general text.
+ */
+function refusalOr(error: unknown, general: string): string {
+  if (isApiError(error) && (error.status === 409 || error.status === 422)) {
+    if (typeof error.detail === 'string' && error.detail !== '') return error.detail;
+  }
+  return general;
+}
 
 const replaceById = <T extends { id: string }>(list: T[], record: T) =>
   list.map((held) => (held.id === record.id ? record : held));
@@ -178,14 +205,18 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         await loadConversations();
       },
 
-      sendMockMessage: async (conversationId, text, messageType = 'text') => {
+      sendMockMessage: async (conversationId, text, messageType = 'text', options = {}) => {
         const body = text.trim();
         if (body === '' || !held(conversationId) || !get().session) return false;
         let message: Message;
         try {
-          message = await conversationService.sendMessage(conversationId, { body, messageType });
-        } catch {
-          get().showToast('error', 'Message failed', 'Could not send message.');
+          message = await conversationService.sendMessage(conversationId, {
+            body,
+            messageType,
+            ...(options.aiDraftId ? { aiDraftId: options.aiDraftId } : {}),
+          });
+        } catch (error) {
+          get().showToast('error', 'Message failed', refusalOr(error, 'Could not send message.'));
           return false;
         }
         set((state) => ({ messages: [...state.messages, message] }));
@@ -198,14 +229,43 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         let message: Message;
         try {
           message = await conversationService.sendMediaMessage(conversationId, attachment);
-        } catch {
-          get().showToast('error', 'Attachment failed', 'Could not send media attachment.');
+        } catch (error) {
+          get().showToast(
+            'error',
+            'Attachment failed',
+            refusalOr(error, 'Could not send media attachment.'),
+          );
           return false;
         }
         set((state) => ({ messages: [...state.messages, message] }));
         get().showToast('success', 'Attachment sent', 'Media was sent through provider mode.');
         await loadConversations();
         return true;
+      },
+
+      loadOlderMessages: async (conversationId) => {
+        const oldest = get()
+          .messages.filter((m) => m.conversationId === conversationId)
+          .reduce<Message | undefined>(
+            (first, m) => (first === undefined || m.createdAt < first.createdAt ? m : first),
+            undefined,
+          );
+        if (!oldest || get().messageHistoryStart[conversationId] === oldest.id) return false;
+        const page = await conversationService.listOlderMessages(conversationId, oldest.id);
+        set((state) => {
+          const known = new Set(state.messages.map((m) => m.id));
+          const older = page.items.filter((m) => !known.has(m.id));
+          return {
+            messages: [...older, ...state.messages],
+            messageHistoryStart: page.hasMore
+              ? state.messageHistoryStart
+              : {
+                  ...state.messageHistoryStart,
+                  [conversationId]: older[0]?.id ?? oldest.id,
+                },
+          };
+        });
+        return page.hasMore;
       },
 
       retryMessage: async (messageId) => {
@@ -215,8 +275,8 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           const retried = await conversationService.retryMessage(message.conversationId, messageId);
           set((state) => ({ messages: replaceById(state.messages, retried) }));
           get().showToast('info', 'Retry started', 'Message queued for delivery.');
-        } catch {
-          get().showToast('error', 'Retry failed', 'Could not retry message.');
+        } catch (error) {
+          get().showToast('error', 'Retry failed', refusalOr(error, 'Could not retry message.'));
         }
       },
 

@@ -22,6 +22,13 @@ export interface Conversation {
   lastMessageAt: string;
   unreadCount: number;
   createdAt: string;
+  /** The customer's name as the service knew it, for a customer the workspace does not hold. */
+  customerName?: string;
+  customerPhone?: string;
+  /** Time of the customer's latest message; absent before any. */
+  lastInboundAt?: string;
+  /** Until when a free-form reply may go out; absent before any customer message. */
+  windowExpiresAt?: string;
 }
 
 export type MessageDirection = 'incoming' | 'outgoing' | 'system';
@@ -46,6 +53,8 @@ export interface Message {
   interactiveReplyId?: string;
   interactiveTitle?: string;
   interactiveDescription?: string;
+  /** The copilot draft the reply was sent from. */
+  aiDraftId?: string;
 }
 
 export const QUICK_FILTERS = [
@@ -75,4 +84,22 @@ export interface MediaAttachment {
   mediaType: string;
   caption: string;
   file: Blob;
+}
+
+export interface MessagePage {
+  /** Oldest first. */
+  items: Message[];
+  hasMore: boolean;
+  /** The id to page before for older messages; absent at the start of the conversation. */
+  nextCursor?: string;
+}
+
+/** How the service sends replies: to the test provider, to WhatsApp, or not at all. */
+export type SendMode = 'simulated' | 'live' | 'disabled';
+
+export interface MessagingStatus {
+  sendMode: SendMode;
+  transport: string;
+  metaLiveMode: boolean;
+  metaAllowLiveSend: boolean;
 }
