@@ -230,6 +230,24 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'inbox with a conversation open',
+    show: async (page) => {
+      await workspaceScreen(page, 'inbox', 'Inbox');
+      await expect(page).toHaveURL(/#\/app\/inbox\/[^/]+$/);
+      await expect(
+        page.getByRole('log', { name: 'Message timeline' }).or(page.getByLabel('Message timeline')),
+      ).toBeVisible();
+      await expect(page.getByLabel('Composer')).toBeVisible();
+    },
+  },
+  {
+    name: 'AI copilot',
+    show: async (page) => {
+      await workspaceScreen(page, 'copilot', 'AI Copilot');
+      await expect(page.getByRole('list', { name: 'Active safety controls' })).toBeVisible();
+    },
+  },
+  {
     name: 'page not found',
     show: async (page) => {
       await workspaceScreen(page, 'nothing-here', 'Page not found');

@@ -151,7 +151,8 @@ test('the demo owner moves around by mouse and keyboard; route and theme survive
     ['4', 'orders'],
   ] as const) {
     await page.keyboard.press(`Control+${key}`);
-    await expect(page).toHaveURL(new RegExp(`#/app/${path}$`));
+    // The inbox goes on to open its first conversation.
+    await expect(page).toHaveURL(new RegExp(`#/app/${path}(/[^/]+)?$`));
   }
 
   await page.getByRole('button', { name: 'Theme: System' }).click();
