@@ -11,6 +11,7 @@
 #include "domains/conversations/schema.hpp"
 #include "domains/customers/routes.hpp"
 #include "domains/customers/schema.hpp"
+#include "domains/events/routes.hpp"
 #include "domains/roles/routes.hpp"
 #include "domains/tasks/routes.hpp"
 #include "domains/tasks/schema.hpp"
@@ -31,6 +32,7 @@ constexpr std::array list{
     domain{"conversations", conversations::schema, conversations::register_routes},
     domain{"tickets", tickets::schema, tickets::register_routes},
     domain{"tasks", tasks::schema, tasks::register_routes},
+    domain{"events", nullptr, events::register_routes},
 };
 
 }  // namespace
