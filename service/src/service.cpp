@@ -88,6 +88,10 @@ service::service(settings s)
          req.method == "DELETE") &&
         !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
       const_cast<httplib::Request&>(req).set_header("Content-Length", "0");
+    // The library would compress an event stream, and a compressor holds events back until
+    // its buffer fills; each event must leave when it happens.
+    if (req.path == "/api/v1/events")
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     return app_->cors.before(req, res);
   });
   server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
