@@ -166,7 +166,8 @@ TEST(Messaging, FreeFormRepliesWaitForTheCustomersLastMessageWithin24Hours) {
   ASSERT_TRUE(closes);
   EXPECT_EQ(*closes, *parse_instant(in["created_at"].get<std::string>()) + 24 * 3600 * 1000);
   // The list carries the same window.
-  for (const auto& c : expect(t, 200, "GET", conversations + "?limit=100", token)["items"])
+  const auto listed = expect(t, 200, "GET", conversations + "?limit=100", token);
+  for (const auto& c : listed["items"])
     if (c["id"] == id) {
       EXPECT_EQ(c["window_expires_at"], open["window_expires_at"]);
     }
