@@ -24,6 +24,7 @@ app::app(settings s)
     : config(with_sodium(std::move(s))),
       db(config.db_path, connections),
       throttle(config.login_max_failures, config.login_failure_window),
+      events(clock),
       url_key(crypto_auth_hmacsha256_KEYBYTES, '\0') {
   crypto_auth_hmacsha256_keygen(reinterpret_cast<unsigned char*>(url_key.data()));
 }

@@ -1,11 +1,12 @@
 #pragma once
-// Everything a request handler may reach: settings, clock, database, sign-in throttle and the
-// CORS policy. One per running service.
+// Everything a request handler may reach: settings, clock, database, sign-in throttle, the
+// CORS policy and the live events. One per running service.
 #include <memory>
 #include <string>
 
 #include "auth/login_throttle.hpp"
 #include "db/sqlite.hpp"
+#include "events/hub.hpp"
 #include "http/cors.hpp"
 #include "settings.hpp"
 #include "util/clock.hpp"
@@ -20,6 +21,7 @@ struct app {
   db::pool db;
   auth::login_throttle throttle;
   http::cors_policy cors;
+  events::hub events;
   // Signs media addresses for web views; made at start, so links die with the process.
   std::string url_key;
 };

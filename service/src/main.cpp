@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < 5 && i < members.size(); ++i)
       std::cout << (i == 1 ? " " : ", ") << members[i].email << " (" << members[i].role_type << ')';
     std::cout << std::endl;
+    if (config.demo_chatter_seconds > 0)
+      std::cout << "A demo customer writes in every " << config.demo_chatter_seconds
+                << " s (--demo-chatter)." << std::endl;
   }
 
   std::atomic<bool> done{false};

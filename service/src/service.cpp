@@ -74,8 +74,11 @@ service::service(settings s)
   server_.set_tcp_nodelay(true);
   // A worker serves one keep-alive connection at a time, so a few browser tabs (six
   // connections each) plus a launcher must not exhaust the pool; the threads mostly wait.
-  // The server takes ownership of the queue it is handed.
-  server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // An open event stream holds a worker for as long as it lasts, so the pool has a thread
+  // for each stream the hub lets open on top. The server takes ownership of the queue.
+  server_.new_task_queue = [this] {
+    return new httplib::ThreadPool(32 + app_->events.max_streams());
+  };
   server_.set_keep_alive_max_count(100);
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     // A request without Content-Length or Transfer-Encoding has an empty body (RFC 9112
@@ -85,6 +88,10 @@ service::service(settings s)
          req.method == "DELETE") &&
         !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
       const_cast<httplib::Request&>(req).set_header("Content-Length", "0");
+    // The library would compress an event stream, and a compressor holds events back until
+    // its buffer fills; each event must leave when it happens.
+    if (req.path == "/api/v1/events")
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     return app_->cors.before(req, res);
   });
   server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -102,12 +109,15 @@ service::service(settings s)
 
   delivery_ = std::make_unique<conversations::delivery>(*app_);
   delivery_->start(std::chrono::milliseconds(app_->config.delivery_tick_ms));
+  chatter_ = std::make_unique<seed::demo_chatter>(*app_);
+  chatter_->start(std::chrono::seconds(app_->config.demo_chatter_seconds));
 
   if (!app_->config.ui_dir.empty()) serve_ui(app_->config.ui_dir);
 }
 
 service::~service() {
   stop();
+  if (chatter_) chatter_->stop();
   if (delivery_) delivery_->stop();
   if (!temporary_media_dir_.empty()) {
     std::error_code ec;
@@ -182,6 +192,8 @@ bool service::run() {
 
 void service::stop() {
   stopping_ = true;
+  // Open event streams hold server threads until they end; the server waits for its threads.
+  app_->events.close();
   // stop() only reaches a server that is already listening; wait for it to get there.
   using namespace std::chrono_literals;
   for (int i = 0; i < 300 && !server_.is_running() && !finished_; ++i) {

@@ -10,6 +10,7 @@
 #include "app.hpp"
 #include "domains/conversations/delivery.hpp"
 #include "http/router.hpp"
+#include "seed/demo_chatter.hpp"
 
 namespace corvel {
 
@@ -36,6 +37,8 @@ class service {
   [[nodiscard]] const std::vector<http::route_info>& routes() const { return router_->routes(); }
   // The simulated WhatsApp provider, for tests that move messages on by hand.
   [[nodiscard]] conversations::delivery& delivery() { return *delivery_; }
+  // The demo customers who write in by themselves (--demo-chatter), for tests that ask one to.
+  [[nodiscard]] seed::demo_chatter& chatter() { return *chatter_; }
 
  private:
   void serve_ui(const std::string& dir);
@@ -46,6 +49,7 @@ class service {
   httplib::Server server_;
   std::unique_ptr<http::router> router_;
   std::unique_ptr<conversations::delivery> delivery_;
+  std::unique_ptr<seed::demo_chatter> chatter_;
   int port_ = 0;
   bool demo_seeded_ = false;
   std::atomic<bool> stopping_{false};

@@ -1,5 +1,6 @@
 #include "settings.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@ const char* const usage_text =
     "  --ui DIR              serve the built UI from DIR at /\n"
     "  --allow-origin ORIGIN also accept cross-origin calls from ORIGIN (repeatable)\n"
     "  --demo-tools          add routes that play the customer's side (inbound messages)\n"
+    "  --demo-chatter SECS   a demo customer writes in every SECS seconds (needs --seed demo)\n"
     "  --help                show this text\n";
 
 std::optional<std::string> process_env(const std::string& name) {
@@ -41,6 +43,20 @@ std::optional<std::string> read_positive(const env_lookup& env, const std::strin
   if (!value || *value <= 0)
     return name + " must be a positive whole number, not \"" + *text + "\"";
   target = *value;
+  return std::nullopt;
+}
+
+// true or false, in any case; anything else is a mistake worth stopping for, not a silent
+// false.
+std::optional<std::string> read_flag(const env_lookup& env, const std::string& name, bool& target) {
+  auto text = env(name);
+  if (!text || text->empty()) return std::nullopt;
+  std::string lower;
+  for (char c : *text)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lower != "true" && lower != "false")
+    return name + " must be true or false, not \"" + *text + "\"";
+  target = lower == "true";
   return std::nullopt;
 }
 
@@ -78,7 +94,7 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
     }
     std::optional<std::string> v;
     if (flag == "--bind" || flag == "--port" || flag == "--db" || flag == "--seed" ||
-        flag == "--ui" || flag == "--allow-origin") {
+        flag == "--ui" || flag == "--allow-origin" || flag == "--demo-chatter") {
       v = value();
       if (!v) return fail(flag + " needs a value\n" + usage_text);
     } else {
@@ -101,8 +117,15 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
       if (!is_origin(*v))
         return fail("--allow-origin wants an origin such as http://127.0.0.1:5173, not " + *v);
       s.allowed_origins.push_back(*v);
+    } else if (flag == "--demo-chatter") {
+      auto seconds = to_integer(*v);
+      if (!seconds || *seconds <= 0 || *seconds > 86400)
+        return fail("--demo-chatter wants a number of seconds from 1 to 86400, not " + *v);
+      s.demo_chatter_seconds = *seconds;
     }
   }
+  if (s.demo_chatter_seconds > 0 && s.seed != "demo")
+    return fail(std::string("--demo-chatter needs --seed demo: its customers are the demo's"));
   if (s.db_path.empty()) s.db_path = default_db_path(env);
 
   std::int64_t failures = s.login_max_failures;
@@ -124,6 +147,15 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
       return fail("CORVEL_SIMULATED_FAILURE_RATE must be a number from 0 to 1, not \"" + *rate +
                   "\"");
     s.simulated_failure_rate = value;
+  }
+  if (auto transport = env("WHATSAPP_PROVIDER_TRANSPORT"); transport && !transport->empty()) {
+    if (*transport != "fake" && *transport != "cloud")
+      return fail("WHATSAPP_PROVIDER_TRANSPORT must be fake or cloud, not \"" + *transport + "\"");
+    s.whatsapp_provider_transport = *transport;
+  }
+  for (auto [name, target] : {std::pair{"META_LIVE_MODE", &s.meta_live_mode},
+                              std::pair{"META_ALLOW_LIVE_SEND", &s.meta_allow_live_send}}) {
+    if (auto problem = read_flag(env, name, *target)) return fail(*problem);
   }
   if (auto password = env("CORVEL_DEMO_PASSWORD"); password && !password->empty()) {
     if (password->size() < 8)

@@ -20,6 +20,9 @@ struct settings {
   std::string ui_dir;   // serve the built UI from here when set
   std::vector<std::string> allowed_origins;
   bool demo_tools = false;  // --demo-tools: routes that play the customer's side, for demos
+  // --demo-chatter SECONDS: a demo customer writes in every so often (0: never). Needs the
+  // demo organization.
+  std::int64_t demo_chatter_seconds = 0;
 
   // Environment
   std::int64_t access_token_ttl = 15 * 60;           // CORVEL_ACCESS_TOKEN_TTL_SECONDS
@@ -29,6 +32,10 @@ struct settings {
   std::int64_t login_failure_window = 15 * 60;       // CORVEL_LOGIN_FAILURE_WINDOW_SECONDS
   std::string demo_password = "karibu-demo-2026";    // CORVEL_DEMO_PASSWORD
   double simulated_failure_rate = 0.05;              // CORVEL_SIMULATED_FAILURE_RATE, 0 to 1
+  // How replies reach WhatsApp: "fake" (the simulated provider) or "cloud".
+  std::string whatsapp_provider_transport = "fake";  // WHATSAPP_PROVIDER_TRANSPORT
+  bool meta_live_mode = false;                       // META_LIVE_MODE
+  bool meta_allow_live_send = false;                 // META_ALLOW_LIVE_SEND
 
   // Derived at start: uploaded media live beside the database file.
   std::string media_dir;

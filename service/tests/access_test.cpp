@@ -1,6 +1,7 @@
 // Permission keys on every route, the built-in roles, and organization scoping.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "support/calls.hpp"
@@ -19,7 +20,25 @@ httplib::Result call(const test_service& t, const http::route_info& route,
   httplib::Headers headers;
   if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
   auto c = t.client();
-  if (route.method == "GET") return c.Get(path, headers);
+  if (route.method == "GET") {
+    // An event stream stays open: its status and first bytes are the answer.
+    auto head = std::make_unique<httplib::Response>();
+    bool stream = false;
+    auto res = c.Get(
+        path, headers,
+        [&](const httplib::Response& r) {
+          head->status = r.status;
+          stream = r.get_header_value("Content-Type").rfind("text/event-stream", 0) == 0;
+          return true;
+        },
+        [&](const char* data, std::size_t size) {
+          head->body.append(data, size);
+          return !stream;
+        });
+    if (!res && stream) return httplib::Result(std::move(head), httplib::Error::Success);
+    if (res) res->body = head->body;  // the receiver took it
+    return res;
+  }
   if (route.method == "POST") return c.Post(path, headers, "{}", "application/json");
   if (route.method == "PUT") return c.Put(path, headers, "{}", "application/json");
   if (route.method == "PATCH") return c.Patch(path, headers, "{}", "application/json");

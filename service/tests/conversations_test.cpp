@@ -45,6 +45,13 @@ void wait_seconds(test_service& t, int seconds) {
   t.svc().delivery().tick(t.app().clock.now_ms());
 }
 
+// The customer writes in, opening the 24-hour window for free-form replies.
+void customer_writes(const test_service& t, const std::string& token, const json& conversation) {
+  expect(t, 201, "POST",
+         "/api/v1/demo/customers/" + conversation["customer_id"].get<std::string>() + "/messages",
+         token, {{"body", "Hello?"}});
+}
+
 httplib::Result upload(const test_service& t, const std::string& token, const std::string& id,
                        const httplib::MultipartFormDataItems& parts) {
   return t.client().Post(conversations + "/" + id + "/messages/media",
@@ -124,6 +131,7 @@ TEST(Conversations, SentMessagesMoveThroughTheProviderOnItsClock) {
   const auto token = t.sign_in(agent).access_token;
   const auto conversation = conversation_with(t, token, "Brian Otieno");
   const auto id = conversation["id"].get<std::string>();
+  customer_writes(t, token, conversation);
 
   auto sent = expect(t, 201, "POST", conversations + "/" + id + "/messages", token,
                      {{"body", "  Karibu tena, Brian!  "}});
@@ -173,7 +181,9 @@ TEST(Conversations, SentMessagesMoveThroughTheProviderOnItsClock) {
 TEST(Conversations, RefusedSendsCarryAReasonAndRetryQueuesThemAgain) {
   auto t = manual_service(1.0);
   const auto token = t.sign_in(agent).access_token;
-  const auto id = conversation_with(t, token, "Grace Akinyi")["id"].get<std::string>();
+  const auto grace = conversation_with(t, token, "Grace Akinyi");
+  const auto id = grace["id"].get<std::string>();
+  customer_writes(t, token, grace);
   auto sent = expect(t, 201, "POST", conversations + "/" + id + "/messages", token,
                      {{"body", "Your dinner set ships today."}});
   const auto path = conversations + "/" + id + "/messages/" + sent["id"].get<std::string>();
@@ -430,6 +440,7 @@ TEST(Conversations, ChangesAreValidatedScopedAndAudited) {
   EXPECT_EQ(statuses[0]["changes"][0]["after"], "resolved");
 
   // The same client message id is the same send.
+  customer_writes(t, token, conversation_with(t, token, "Wanjiku Njoroge"));
   const json once{{"body", "Sorry again for the mirror!"}, {"client_message_id", "c-42"}};
   auto first = expect(t, 201, "POST", path + "/messages", token, once);
   auto again = expect(t, 200, "POST", path + "/messages", token, once);

@@ -58,9 +58,13 @@ TEST(Input, ControlCharactersAreRefusedWhereverTextComesIn) {
   const auto customer =
       expect(t, 200, "GET", "/api/v1/customers?search=Wanjiku", token)["items"][0]["id"]
           .get<std::string>();
-  const auto conversation =
-      expect(t, 200, "GET", "/api/v1/conversations?search=Wanjiku", token)["items"][0]["id"]
-          .get<std::string>();
+  // A conversation whose customer wrote within the last day, so a reply may go.
+  std::string conversation;
+  const auto now = iso_time_ms(t.app().clock.now_ms());
+  const auto listed = expect(t, 200, "GET", "/api/v1/conversations?limit=100", token);
+  for (const auto& c : listed["items"])
+    if (conversation.empty() && c["window_expires_at"].is_string() && c["window_expires_at"] > now)
+      conversation = c["id"];
   const auto tag = expect(t, 200, "GET", "/api/v1/tags", token)[0]["id"].get<std::string>();
   const json new_customer{{"display_name", "Amina Hassan"}, {"primary_phone", "+254733000111"}};
   const auto with = [&](const std::string& field, json value) {

@@ -40,7 +40,7 @@ TEST(Storage, MigrationsRunOnceInWalMode) {
   db::migrate(db);
   db::migrate(db);
   EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM schema_migrations"),
-            scalar(db, "SELECT MAX(version) FROM schema_migrations"));
+            static_cast<std::int64_t>(domains::schema_steps().size()));
   auto mode = db.prepare("PRAGMA journal_mode");
   mode.step();
   EXPECT_EQ(mode.text(0), "wal");

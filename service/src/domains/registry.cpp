@@ -15,6 +15,7 @@
 #include "domains/orders/schema.hpp"
 #include "domains/products/routes.hpp"
 #include "domains/products/schema.hpp"
+#include "domains/events/routes.hpp"
 #include "domains/roles/routes.hpp"
 #include "domains/tasks/routes.hpp"
 #include "domains/tasks/schema.hpp"
@@ -37,6 +38,7 @@ constexpr std::array list{
     domain{"tasks", tasks::schema, tasks::register_routes},
     domain{"products", products::schema, products::register_routes},
     domain{"orders", orders::schema, orders::register_routes},
+    domain{"events", nullptr, events::register_routes},
 };
 
 }  // namespace

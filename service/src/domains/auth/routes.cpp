@@ -225,6 +225,8 @@ void logout(http::context& ctx, bool everywhere) {
     }
     return e;
   });
+  // Live event streams of the ended sign-ins end now, not at their next keep-alive.
+  a.events.recheck();
   ctx.no_content();
 }
 

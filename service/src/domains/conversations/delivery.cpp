@@ -7,6 +7,7 @@
 
 #include "app.hpp"
 #include "domains/conversations/repository.hpp"
+#include "domains/conversations/wire.hpp"
 #include "util/clock.hpp"
 
 namespace corvel::conversations {
@@ -55,8 +56,8 @@ int delivery::tick(std::int64_t now_ms) {
   if (due_messages(*db, now_ms, 1).empty()) return 0;
   db::transaction tx(*db);
   const auto at = iso_time_ms(now_ms);
-  int moved = 0;
-  for (auto& m : due_messages(*db, now_ms, 500)) {
+  auto due = due_messages(*db, now_ms, 500);
+  for (auto& m : due) {
     if (m.status == "queued") {
       if (provider_refuses(m.id, m.attempts, failure_rate_)) {
         m.status = "failed";
@@ -80,10 +81,11 @@ int delivery::tick(std::int64_t now_ms) {
       m.next_step_at.reset();  // nothing further happens to it
     }
     save_delivery(*db, m);
-    ++moved;
   }
   tx.commit();
-  return moved;
+  // Each step is news for the inbox: the ticks move on screen without a reload.
+  for (const auto& m : due) announce_message(app_, "message.status", m);
+  return static_cast<int>(due.size());
 }
 
 void delivery::start(std::chrono::milliseconds interval) {

@@ -10,7 +10,8 @@ namespace {
 constexpr const char* conversation_columns = R"sql(
   v.seq, v.id, v.organization_id, v.customer_id, v.status, v.assigned_membership_id,
   v.last_message_preview, v.last_message_at, v.activity_at, v.unread_count, v.created_at,
-  v.updated_at, v.resolved_at, cu.display_name, cu.primary_phone)sql";
+  v.updated_at, v.resolved_at, cu.display_name, cu.primary_phone, v.last_inbound_at,
+  strftime('%Y-%m-%dT%H:%M:%fZ', v.last_inbound_at, '+24 hours'))sql";
 
 conversation read_conversation(const db::statement& st) {
   conversation c;
@@ -29,6 +30,8 @@ conversation read_conversation(const db::statement& st) {
   c.resolved_at = st.optional_text(12);
   c.customer_display_name = st.text(13);
   c.customer_phone = st.optional_text(14);
+  c.last_inbound_at = st.optional_text(15);
+  c.window_expires_at = st.optional_text(16);
   return c;
 }
 

@@ -24,6 +24,10 @@ struct conversation {
   std::string created_at;
   std::string updated_at;
   std::optional<std::string> resolved_at;
+  // The customer's latest message and the end of the 24 hours in which free-form replies
+  // are allowed after it; kept by the database as inbound messages arrive.
+  std::optional<std::string> last_inbound_at;
+  std::optional<std::string> window_expires_at;
   // From the customer, for lists that name who the conversation is with.
   std::string customer_display_name;
   std::optional<std::string> customer_phone;
@@ -105,7 +109,8 @@ std::optional<conversation> latest_of_customer(db::connection& db,
                                                const std::string& organization_id,
                                                const std::string& customer_id);
 void insert(db::connection& db, conversation& c);
-// Writes status, assignment, preview, times and the unread count.
+// Writes status, assignment, preview, times and the unread count (the reply window is the
+// database's own: it follows inbound messages).
 void save(db::connection& db, const conversation& c);
 // Zero unread messages: the conversation was read.
 void clear_unread(db::connection& db, const std::string& conversation_id);

@@ -1,14 +1,18 @@
 #include "domains/conversations/routes.hpp"
 
 #include <algorithm>
+#include <iostream>
 
 #include "app.hpp"
 #include "auth/authenticate.hpp"
 #include "domains/audit/audit.hpp"
 #include "domains/conversations/delivery.hpp"
+#include "domains/conversations/inbound.hpp"
 #include "domains/conversations/media.hpp"
 #include "domains/conversations/repository.hpp"
+#include "domains/conversations/sending.hpp"
 #include "domains/conversations/thread.hpp"
+#include "domains/conversations/wire.hpp"
 #include "domains/customers/repository.hpp"
 #include "domains/team/repository.hpp"
 #include "http/envelopes.hpp"
@@ -26,61 +30,9 @@ using nlohmann::json;
 constexpr std::size_t max_body = 4096;  // WhatsApp's limit for a text message
 constexpr std::size_t max_caption = 1024;
 constexpr std::size_t max_client_id = 100;
-// Signed media addresses stay valid for 12 to 13 hours; rounding to the hour keeps the
-// address of one file stable for an hour, so the web view can cache it.
-constexpr std::int64_t link_lifetime = std::int64_t{12} * 3600;
 
 json optional_json(const std::optional<std::string>& value) {
   return value ? json(*value) : json();
-}
-
-json to_json(const conversation& c) {
-  return {{"id", c.id},
-          {"customer_id", c.customer_id},
-          {"customer_display_name", c.customer_display_name},
-          {"customer_phone", optional_json(c.customer_phone)},
-          {"status", c.status},
-          {"assigned_membership_id", optional_json(c.assigned_membership_id)},
-          {"last_message_preview", optional_json(c.last_message_preview)},
-          {"last_message_at", optional_json(c.last_message_at)},
-          {"unread_count", c.unread_count},
-          {"created_at", c.created_at},
-          {"updated_at", c.updated_at},
-          {"resolved_at", optional_json(c.resolved_at)}};
-}
-
-json to_json(const message& m, const app& a) {
-  json media;
-  if (m.media) {
-    const auto expires = (a.clock.now() / 3600) * 3600 + link_lifetime + 3600;
-    media = {{"id", m.media->id},
-             {"media_type", m.media->media_type},
-             {"content_type", m.media->content_type},
-             {"original_filename", m.media->original_filename},
-             {"byte_size", m.media->byte_size},
-             {"url", media::signed_path(a.url_key, m.media->id, expires)}};
-  }
-  return {{"id", m.id},
-          {"conversation_id", m.conversation_id},
-          {"customer_id", m.customer_id},
-          {"direction", m.direction},
-          {"message_type", m.message_type},
-          {"body", m.body},
-          {"status", m.status},
-          {"simulated", m.simulated},
-          {"sender_user_id", optional_json(m.sender_user_id)},
-          {"failure_reason", optional_json(m.failure_reason)},
-          {"interactive_type", optional_json(m.interactive_type)},
-          {"interactive_reply_id", optional_json(m.interactive_reply_id)},
-          {"interactive_title", optional_json(m.interactive_title)},
-          {"interactive_description", optional_json(m.interactive_description)},
-          {"client_message_id", optional_json(m.client_message_id)},
-          {"media", std::move(media)},
-          {"created_at", m.created_at},
-          {"sent_at", optional_json(m.sent_at)},
-          {"delivered_at", optional_json(m.delivered_at)},
-          {"read_at", optional_json(m.read_at)},
-          {"failed_at", optional_json(m.failed_at)}};
 }
 
 conversation require(db::connection& db, const http::context& ctx) {
@@ -101,7 +53,22 @@ audit::event conversation_event(const http::context& ctx, const conversation& c,
           .summary = std::move(summary)};
 }
 
-// A new outgoing message waits for the simulated provider; a note goes nowhere.
+// Hands an outgoing message to the provider of the send mode. The simulated provider moves it
+// on from its next step; nothing takes live sends yet, so they stay queued, and the log says
+// so rather than anyone believing they were delivered.
+void queue_for_provider(const app& a, message& m, std::int64_t now_ms) {
+  if (mode_of(a.config) == send_mode::live) {
+    m.simulated = false;
+    m.next_step_at.reset();
+    std::cerr << "corvel-crm-service: live sending: message " << m.id
+              << " stays queued; this service has no cloud transport to send it" << std::endl;
+    return;
+  }
+  m.simulated = true;
+  m.next_step_at = now_ms + queued_to_sent_ms;
+}
+
+// A new outgoing message waits for the provider; a note goes nowhere.
 message outgoing(const http::context& ctx, const conversation& c, std::string type,
                  std::string body, std::int64_t now_ms) {
   message m;
@@ -119,8 +86,7 @@ message outgoing(const http::context& ctx, const conversation& c, std::string ty
   } else {
     m.direction = "outbound";
     m.status = "queued";
-    m.simulated = true;
-    m.next_step_at = now_ms + queued_to_sent_ms;
+    queue_for_provider(ctx.app, m, now_ms);
   }
   return m;
 }
@@ -203,21 +169,27 @@ void send_message(http::context& ctx) {
     if (client_id) earlier = find_by_client_id(*db, c.id, *client_id);
     if (earlier) return std::nullopt;
     const auto now_ms = ctx.app.clock.now_ms();
+    if (type != "internal_note") check_send_allowed(ctx.app.config, c, now_ms);
     m = outgoing(ctx, c, type, text, now_ms);
     m.client_message_id = client_id;
     return commit_message(ctx, *db, c, m, now_ms);
   });
-  if (earlier)
+  if (earlier) {
     ctx.send(to_json(*earlier, ctx.app));
-  else
-    ctx.send(to_json(m, ctx.app), 201);
+    return;
+  }
+  announce_message(ctx.app, "message.created", m);
+  if (m.direction != "internal")
+    announce_conversation(ctx.app, *db, m.organization_id, m.conversation_id);
+  ctx.send(to_json(m, ctx.app), 201);
 }
 
 void send_media(http::context& ctx) {
   const auto& req = ctx.req;
   {
+    // Refused sends are refused before the upload is read or stored.
     auto db = ctx.app.db.acquire();
-    require(*db, ctx);
+    check_send_allowed(ctx.app.config, require(*db, ctx), ctx.app.clock.now_ms());
   }
   if (!req.is_multipart_form_data())
     throw http::api_error(415,
@@ -263,11 +235,14 @@ void send_media(http::context& ctx) {
     message m;
     audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
       auto c = require(*db, ctx);
+      check_send_allowed(ctx.app.config, c, now_ms);
       insert(*db, asset);
       m = outgoing(ctx, c, media_type, caption, now_ms);
       m.media = asset;
       return commit_message(ctx, *db, c, m, now_ms);
     });
+    announce_message(ctx.app, "message.created", m);
+    announce_conversation(ctx.app, *db, m.organization_id, m.conversation_id);
     ctx.send(to_json(m, ctx.app), 201);
   } catch (...) {
     media::remove(dir, asset.safe_filename);  // no record points at it
@@ -286,12 +261,13 @@ void retry_message(http::context& ctx) {
     if (m.direction != "outbound" || m.status != "failed")
       throw http::conflict("Only a failed outgoing message can be retried.");
     const auto now_ms = ctx.app.clock.now_ms();
+    check_send_allowed(ctx.app.config, c, now_ms);
     const auto reason = m.failure_reason;
     m.status = "queued";
     m.failure_reason.reset();
     m.failed_at.reset();
     m.attempts += 1;
-    m.next_step_at = now_ms + queued_to_sent_ms;
+    queue_for_provider(ctx.app, m, now_ms);
     save_delivery(*db, m);
     auto e = conversation_event(ctx, c, "message.retried", "message", m.id,
                                 ctx.caller().display_name + " retried a failed message to " +
@@ -301,21 +277,25 @@ void retry_message(http::context& ctx) {
                   {"previous_failure", optional_json(reason)}};
     return e;
   });
+  announce_message(ctx.app, "message.status", m);
   ctx.send(to_json(m, ctx.app));
 }
 
 void mark_read(http::context& ctx) {
   auto db = ctx.app.db.acquire();
   conversation c;
+  bool changed = false;
   // Reading is not a change anyone needs to audit; only the counter moves.
   audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
     c = require(*db, ctx);
     if (c.unread_count != 0) {
       clear_unread(*db, c.id);
       c.unread_count = 0;
+      changed = true;
     }
     return std::nullopt;
   });
+  if (changed) announce_conversation(ctx.app, *db, c.organization_id, c.id);
   ctx.send(to_json(c));
 }
 
@@ -327,6 +307,7 @@ void assign(http::context& ctx) {
 
   auto db = ctx.app.db.acquire();
   conversation c;
+  bool changed = false;
   audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
     c = require(*db, ctx);
     std::optional<std::string> agent;
@@ -350,8 +331,10 @@ void assign(http::context& ctx) {
               : ctx.caller().display_name + " unassigned the conversation with " +
                     c.customer_display_name + ".");
     e.changes = {{"assigned_membership_id", optional_json(before), optional_json(agent)}};
+    changed = true;
     return e;
   });
+  if (changed) announce_conversation(ctx.app, *db, c.organization_id, c.id);
   ctx.send(to_json(c));
 }
 
@@ -359,6 +342,7 @@ void set_status(http::context& ctx) {
   const auto status = ctx.body().choice("status", {"open", "pending", "resolved"});
   auto db = ctx.app.db.acquire();
   conversation c;
+  bool changed = false;
   audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
     c = require(*db, ctx);
     if (c.status == status) return std::nullopt;
@@ -372,8 +356,10 @@ void set_status(http::context& ctx) {
                                 ctx.caller().display_name + " marked the conversation with " +
                                     c.customer_display_name + " " + status + ".");
     e.changes = {{"status", before, status}};
+    changed = true;
     return e;
   });
+  if (changed) announce_conversation(ctx.app, *db, c.organization_id, c.id);
   ctx.send(to_json(c));
 }
 
@@ -447,53 +433,26 @@ void inbound_message(http::context& ctx) {
     text = body.text("body", {.max = max_body, .multiline = true});
   }
 
-  auto db = ctx.app.db.acquire();
-  message m;
-  // A customer writing in is not a change of the team's: nothing for the trail.
-  audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
-    const auto& org = ctx.caller().organization_id;
-    auto customer = customers::find(*db, org, ctx.param("id"));
-    if (!customer) throw http::not_found("Customer not found");
-    const auto now_ms = ctx.app.clock.now_ms();
-    const auto now = iso_time_ms(now_ms);
-    auto c = latest_of_customer(*db, org, customer->id);
-    if (!c) {
-      conversation fresh;
-      fresh.id = ids::random_id();
-      fresh.organization_id = org;
-      fresh.customer_id = customer->id;
-      fresh.customer_display_name = customer->display_name;
-      fresh.customer_phone = customer->primary_phone;
-      fresh.activity_at = fresh.created_at = fresh.updated_at = now;
-      insert(*db, fresh);
-      c = fresh;
-    }
-    m.id = ids::random_id();
-    m.organization_id = org;
-    m.conversation_id = c->id;
-    m.customer_id = customer->id;
-    m.direction = "inbound";
-    m.message_type = type;
-    m.body = text.empty() && title ? *title : text;
-    m.status = "received";
-    m.simulated = true;
-    m.interactive_type = interactive_type;
-    m.interactive_reply_id = reply_id;
-    m.interactive_title = title;
-    m.interactive_description = description;
-    m.created_at = now;
-    insert(*db, m);
-    apply_message(*c, m, now);
-    save(*db, *c);
-    customers::touch(*db, customer->id, now);
-    return std::nullopt;
-  });
+  inbound in{.message_type = type,
+             .body = text,
+             .interactive_type = interactive_type,
+             .interactive_reply_id = reply_id,
+             .interactive_title = title,
+             .interactive_description = description};
+  const auto m = receive(ctx.app, ctx.caller().organization_id, ctx.param("id"), in);
   ctx.send(to_json(m, ctx.app), 201);
 }
 
 }  // namespace
 
 void register_routes(http::router& r) {
+  r.get("/api/v1/messaging/status", http::needs("inbox.view"), [](http::context& ctx) {
+    const auto& s = ctx.app.config;
+    ctx.send({{"send_mode", name_of(mode_of(s))},
+              {"whatsapp_provider_transport", s.whatsapp_provider_transport},
+              {"meta_live_mode", s.meta_live_mode},
+              {"meta_allow_live_send", s.meta_allow_live_send}});
+  });
   r.get("/api/v1/conversations", http::needs("inbox.view"), list_conversations);
   r.get("/api/v1/conversations/{id}", http::needs("inbox.view"), [](http::context& ctx) {
     auto db = ctx.app.db.acquire();

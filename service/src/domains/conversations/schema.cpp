@@ -84,6 +84,22 @@ CREATE INDEX messages_due ON messages(next_step_at) WHERE next_step_at IS NOT NU
 CREATE UNIQUE INDEX messages_client_id ON messages(conversation_id, client_message_id)
   WHERE client_message_id IS NOT NULL;
 )sql"},
+    db::migration{10, "the reply window of conversations", R"sql(
+-- WhatsApp takes free-form replies only within 24 hours of the customer's latest message.
+-- The list shows that window on every card, so it is kept on the conversation, by the
+-- database itself, whichever code stores the message.
+ALTER TABLE conversations ADD COLUMN last_inbound_at TEXT;
+UPDATE conversations SET last_inbound_at =
+  (SELECT MAX(m.created_at) FROM messages m
+   WHERE m.conversation_id = conversations.id AND m.direction = 'inbound');
+CREATE TRIGGER messages_inbound_window AFTER INSERT ON messages
+WHEN NEW.direction = 'inbound'
+BEGIN
+  UPDATE conversations SET last_inbound_at = NEW.created_at
+  WHERE id = NEW.conversation_id
+    AND (last_inbound_at IS NULL OR last_inbound_at < NEW.created_at);
+END;
+)sql"},
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ void apply_message(conversation& c, const message& m, const std::string& now) {
   c.activity_at = m.created_at;
   if (m.direction == "inbound") {
     ++c.unread_count;
+    if (!c.last_inbound_at || *c.last_inbound_at < m.created_at) c.last_inbound_at = m.created_at;
     if (c.status == "resolved") {
       c.status = "open";
       c.resolved_at.reset();
