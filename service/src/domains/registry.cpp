@@ -9,6 +9,8 @@
 #include "domains/auth/schema.hpp"
 #include "domains/conversations/routes.hpp"
 #include "domains/conversations/schema.hpp"
+#include "domains/copilot/routes.hpp"
+#include "domains/copilot/schema.hpp"
 #include "domains/customers/routes.hpp"
 #include "domains/customers/schema.hpp"
 #include "domains/roles/routes.hpp"
@@ -31,6 +33,7 @@ constexpr std::array list{
     domain{"conversations", conversations::schema, conversations::register_routes},
     domain{"tickets", tickets::schema, tickets::register_routes},
     domain{"tasks", tasks::schema, tasks::register_routes},
+    domain{"copilot", copilot::schema, copilot::register_routes},
 };
 
 }  // namespace
