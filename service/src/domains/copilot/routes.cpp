@@ -238,8 +238,8 @@ void chat(http::context& ctx) {
        "customers over WhatsApp. Answer the team's questions briefly and practically. You "
        "cannot see or change the CRM's records and never send anything to customers."}};
   for (const auto& m : messages)
-    turns.push_back({m.choice("role", {"user", "assistant"}),
-                     m.text("content", {.trim = false, .multiline = true})});
+    turns.push_back(
+        {m.choice("role", {"user", "assistant"}), m.text("content", {.multiline = true})});
   const auto o = require_usable(ctx);
   ctx.send({{"reply", ask(ctx, o, std::move(turns)).text}});
 }
