@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -179,6 +180,31 @@ TEST(Copilot, RedactorReplacesPhoneNumbersAndEmailAddressesOnly) {
       {"Habari yako? Nataka viatu size 42", "Habari yako? Nataka viatu size 42"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(copilot::redact(text), expected) << text;
+}
+
+TEST(Copilot, TheProviderIsSetFromTheEnvironment) {
+  auto parse = [](std::map<std::string, std::string> env) {
+    return parse_settings({}, [env](const std::string& name) -> std::optional<std::string> {
+      auto found = env.find(name);
+      if (found == env.end()) return std::nullopt;
+      return found->second;
+    });
+  };
+  auto set = parse({{"CORVEL_AI_BASE_URL", "https://models.example.com/v1"},
+                    {"CORVEL_AI_MODEL", "gpt-4o-mini"},
+                    {"CORVEL_AI_API_KEY", secret_key}});
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->ai_base_url, "https://models.example.com/v1");
+  EXPECT_EQ(set->ai_model, "gpt-4o-mini");
+  EXPECT_EQ(set->ai_api_key, secret_key);
+  EXPECT_EQ(set->ai_timeout_ms, 20'000);
+  for (const std::string bad : {"models.example.com/v1", "ftp://models.example.com", "http://"}) {
+    auto refused = parse({{"CORVEL_AI_BASE_URL", bad}, {"CORVEL_AI_API_KEY", secret_key}});
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_NE(refused.error().find("CORVEL_AI_BASE_URL must be an http:// or https://"),
+              std::string::npos);
+    EXPECT_EQ(refused.error().find(secret_key), std::string::npos);
+  }
 }
 
 TEST(Copilot, WithoutAProviderItSaysWhichSettingIsMissingAndGeneratesNothing) {
