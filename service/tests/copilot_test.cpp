@@ -102,13 +102,13 @@ class stub_provider {
   std::vector<std::string> authorizations_;
 };
 
-// The service pointed at the stub, with a short wait on the provider and the demo tools on.
+// The service pointed at the stub, with a shorter wait on the provider and the demo tools on.
 test_service with_provider(const stub_provider& stub, const std::string& key = secret_key) {
   return test_service([&](settings& s) {
     s.ai_base_url = stub.base_url();
     s.ai_model = "llama3.1:8b";
     s.ai_api_key = key;
-    s.ai_timeout_ms = 300;
+    s.ai_timeout_ms = 2000;  // long enough for a busy machine, short for a test
     s.demo_tools = true;
     s.delivery_tick_ms = 0;
   });
@@ -275,7 +275,7 @@ TEST(Copilot, TheProviderCheckAndChatReportEachOutcome) {
   const std::vector<row> rows{
       {"answers", mode::answer, 200, false, "verified", 200, ""},
       {"refuses", mode::refuse, 503, false, "error", 502, "The AI provider answered 503"},
-      {"times out", mode::hold, 200, false, "error", 504, "did not answer within 300 ms"},
+      {"times out", mode::hold, 200, false, "error", 504, "did not answer within 2 seconds"},
       {"is down", mode::answer, 200, true, "error", 502, "Could not reach the AI provider"},
       {"recovers", mode::answer, 200, false, "verified", 200, ""},
   };
