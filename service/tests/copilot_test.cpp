@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "domains/copilot/redact.hpp"
+#include "seed/demo_media.hpp"
 #include "support/calls.hpp"
 
 namespace corvel::testing {
@@ -477,6 +478,25 @@ TEST(Copilot, ADraftReadsTheThreadAndIsUsedUpByTheMessageSentFromIt) {
   }
   EXPECT_EQ(t.count("messages"), stored);
 
+  // A picture sent with its caption from a draft uses the draft up the same way.
+  const auto for_caption =
+      expect(t, 201, "POST", copilot + "/conversations/" + id + "/draft", token, json::object());
+  const auto png = seed::demo_png(8, 6, {200, 180, 160}, {90, 60, 40}, {20, 20, 20});
+  auto upload = [&](const json& draft_id) {
+    return t.client().Post(
+        messages + "/media", {{"Authorization", "Bearer " + token}},
+        httplib::MultipartFormDataItems{{"media_type", "image", "", ""},
+                                        {"caption", "The sofa in grey", "", ""},
+                                        {"ai_draft_id", draft_id.get<std::string>(), "", ""},
+                                        {"file", png, "sofa.png", "image/png"}});
+  };
+  const auto picture = upload(for_caption["id"]);
+  EXPECT_EQ(picture->status, 201) << picture->body;
+  EXPECT_EQ(body_of(picture)["ai_draft_id"], for_caption["id"]);
+  const auto again = upload(for_caption["id"]);
+  EXPECT_EQ(again->status, 422);
+  EXPECT_EQ(detail_of(again), "ai_draft_id: is not a pending draft of this conversation");
+
   // A draft not used is discarded, once.
   const auto resolve = copilot + "/drafts/" + elsewhere["id"].get<std::string>() + "/resolve";
   EXPECT_EQ(expect(t, 200, "POST", resolve, token, {{"resolution", "discarded"}})["status"],
@@ -487,13 +507,13 @@ TEST(Copilot, ADraftReadsTheThreadAndIsUsedUpByTheMessageSentFromIt) {
       422);
 
   const auto usage = expect(t, 200, "GET", copilot + "/usage", token);
-  EXPECT_EQ(usage["drafts_generated"], 2);
-  EXPECT_EQ(usage["drafts_used"], 1);
+  EXPECT_EQ(usage["drafts_generated"], 3);
+  EXPECT_EQ(usage["drafts_used"], 2);
 
   // The trail says a draft was made, never what was said.
   const auto owner_token = t.sign_in(owner).access_token;
   const auto generated = audit_of(t, owner_token, "copilot.draft_generated");
-  ASSERT_EQ(generated.size(), 2u);
+  ASSERT_EQ(generated.size(), 3u);
   for (const auto& e : generated) {
     EXPECT_EQ(e.dump().find("Habari"), std::string::npos);
     EXPECT_EQ(e.dump().find("Nimelipa"), std::string::npos);
