@@ -157,6 +157,16 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
                               std::pair{"META_ALLOW_LIVE_SEND", &s.meta_allow_live_send}}) {
     if (auto problem = read_flag(env, name, *target)) return fail(*problem);
   }
+  if (auto url = env("CORVEL_AI_BASE_URL"); url && !url->empty()) {
+    if (!(url->starts_with("http://") || url->starts_with("https://")) || url->size() < 9)
+      return fail(
+          "CORVEL_AI_BASE_URL must be an http:// or https:// address such as "
+          "http://127.0.0.1:11434/v1, not \"" +
+          *url + "\"");
+    s.ai_base_url = *url;
+  }
+  s.ai_model = env("CORVEL_AI_MODEL").value_or("");
+  s.ai_api_key = env("CORVEL_AI_API_KEY").value_or("");
   if (auto password = env("CORVEL_DEMO_PASSWORD"); password && !password->empty()) {
     if (password->size() < 8)
       return fail(std::string("CORVEL_DEMO_PASSWORD must be at least 8 characters"));

@@ -36,6 +36,11 @@ struct settings {
   std::string whatsapp_provider_transport = "fake";  // WHATSAPP_PROVIDER_TRANSPORT
   bool meta_live_mode = false;                       // META_LIVE_MODE
   bool meta_allow_live_send = false;                 // META_ALLOW_LIVE_SEND
+  // The copilot's chat-completions endpoint. The key is a secret: it goes to the provider in
+  // the Authorization header and nowhere else (no log, no answer, no audit event).
+  std::string ai_base_url;  // CORVEL_AI_BASE_URL, with its /v1; http:// or https://
+  std::string ai_model;     // CORVEL_AI_MODEL
+  std::string ai_api_key;   // CORVEL_AI_API_KEY, optional for local model servers
 
   // Derived at start: uploaded media live beside the database file.
   std::string media_dir;
@@ -45,6 +50,9 @@ struct settings {
   // Not a setting: how often the simulated WhatsApp provider moves messages on. Tests set 0
   // and drive it by hand with a clock they control.
   std::int64_t delivery_tick_ms = 250;
+  // Not a setting: how long the copilot waits on its provider. Tests shorten it so that a
+  // provider that never answers does not hold them for the full wait.
+  std::int64_t ai_timeout_ms = 20'000;
 };
 
 using env_lookup = std::function<std::optional<std::string>(const std::string&)>;

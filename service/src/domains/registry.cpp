@@ -9,13 +9,15 @@
 #include "domains/auth/schema.hpp"
 #include "domains/conversations/routes.hpp"
 #include "domains/conversations/schema.hpp"
+#include "domains/copilot/routes.hpp"
+#include "domains/copilot/schema.hpp"
 #include "domains/customers/routes.hpp"
 #include "domains/customers/schema.hpp"
+#include "domains/events/routes.hpp"
 #include "domains/orders/routes.hpp"
 #include "domains/orders/schema.hpp"
 #include "domains/products/routes.hpp"
 #include "domains/products/schema.hpp"
-#include "domains/events/routes.hpp"
 #include "domains/roles/routes.hpp"
 #include "domains/tasks/routes.hpp"
 #include "domains/tasks/schema.hpp"
@@ -39,6 +41,7 @@ constexpr std::array list{
     domain{"products", products::schema, products::register_routes},
     domain{"orders", orders::schema, orders::register_routes},
     domain{"events", nullptr, events::register_routes},
+    domain{"copilot", copilot::schema, copilot::register_routes},
 };
 
 }  // namespace

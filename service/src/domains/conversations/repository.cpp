@@ -42,7 +42,7 @@ constexpr const char* message_columns = R"sql(
   m.client_message_id, m.attempts, m.next_step_at, m.created_at, m.sent_at, m.delivered_at,
   m.read_at, m.failed_at,
   a.id, a.organization_id, a.media_type, a.content_type, a.original_filename, a.safe_filename,
-  a.byte_size, a.sha256, a.uploaded_by_user_id, a.created_at)sql";
+  a.byte_size, a.sha256, a.uploaded_by_user_id, a.created_at, m.ai_draft_id)sql";
 
 constexpr const char* message_from =
     " FROM messages m LEFT JOIN media_assets a ON a.id = m.media_id";
@@ -81,6 +81,7 @@ message read_message(const db::statement& st) {
   m.read_at = st.optional_text(22);
   m.failed_at = st.optional_text(23);
   if (!st.is_null(24)) m.media = read_media(st, 24);
+  m.ai_draft_id = st.optional_text(34);
   return m;
 }
 

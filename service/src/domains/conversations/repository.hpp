@@ -72,6 +72,7 @@ struct message {
   std::optional<std::string> read_at;
   std::optional<std::string> failed_at;
   std::optional<media_asset> media;
+  std::optional<std::string> ai_draft_id;  // the copilot draft it was sent from
 };
 
 struct list_query {

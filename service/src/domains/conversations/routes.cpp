@@ -13,6 +13,7 @@
 #include "domains/conversations/sending.hpp"
 #include "domains/conversations/thread.hpp"
 #include "domains/conversations/wire.hpp"
+#include "domains/copilot/repository.hpp"
 #include "domains/customers/repository.hpp"
 #include "domains/team/repository.hpp"
 #include "http/envelopes.hpp"
@@ -114,6 +115,16 @@ audit::event commit_message(const http::context& ctx, db::connection& db, conver
   return e;
 }
 
+// A message written from a copilot draft uses it up, in the message's own transaction.
+void use_draft(db::connection& db, const conversation& c, message& m,
+               const std::optional<std::string>& draft_id, std::int64_t now_ms, audit::event& e) {
+  if (!draft_id) return;
+  if (!copilot::use_draft(db, c.organization_id, c.id, *draft_id, m.id, now_ms))
+    throw http::invalid_field("ai_draft_id", "is not a pending draft of this conversation");
+  m.ai_draft_id = draft_id;
+  e.metadata["ai_draft_id"] = *draft_id;
+}
+
 // ---- Handlers ----------------------------------------------------------------------------
 
 void list_conversations(http::context& ctx) {
@@ -159,6 +170,7 @@ void send_message(http::context& ctx) {
   const auto type = body.choice("message_type", {"text", "internal_note"}, "text");
   const auto text = body.text("body", {.max = max_body, .multiline = true});
   const auto client_id = body.optional_text("client_message_id", {.max = max_client_id});
+  const auto draft_id = body.optional_id("ai_draft_id");
 
   auto db = ctx.app.db.acquire();
   std::optional<message> earlier;
@@ -172,7 +184,9 @@ void send_message(http::context& ctx) {
     if (type != "internal_note") check_send_allowed(ctx.app.config, c, now_ms);
     m = outgoing(ctx, c, type, text, now_ms);
     m.client_message_id = client_id;
-    return commit_message(ctx, *db, c, m, now_ms);
+    auto e = commit_message(ctx, *db, c, m, now_ms);
+    use_draft(*db, c, m, draft_id, now_ms, e);
+    return e;
   });
   if (earlier) {
     ctx.send(to_json(*earlier, ctx.app));
@@ -204,6 +218,8 @@ void send_media(http::context& ctx) {
   if (text::length(caption) > max_caption)
     throw http::invalid_field("caption",
                               "must be at most " + std::to_string(max_caption) + " characters");
+  const auto draft_text = text::trim(http::form_text(req, "ai_draft_id", false));
+  const auto draft_id = draft_text.empty() ? std::nullopt : std::optional(draft_text);
   if (!req.has_file("file")) throw http::invalid_field("file", "is required");
   const auto file = req.get_file_value("file");
   if (file.content.size() > media::max_upload_bytes)
@@ -239,7 +255,9 @@ void send_media(http::context& ctx) {
       insert(*db, asset);
       m = outgoing(ctx, c, media_type, caption, now_ms);
       m.media = asset;
-      return commit_message(ctx, *db, c, m, now_ms);
+      auto e = commit_message(ctx, *db, c, m, now_ms);
+      use_draft(*db, c, m, draft_id, now_ms, e);
+      return e;
     });
     announce_message(ctx.app, "message.created", m);
     announce_conversation(ctx.app, *db, m.organization_id, m.conversation_id);
