@@ -89,7 +89,7 @@ test("an order's life: exact totals, paid and shipped, a note that stays, found 
   await expect(page.getByText('1 order', { exact: true })).toBeVisible();
   await page.getByLabel('Payment').selectOption('unpaid');
   await expect(page).toHaveURL(/[?&]payment=unpaid(&|$)/);
-  await expect(page.getByText('No matches')).toBeVisible();
+  await expect(page.getByText('No search results')).toBeVisible();
 
   // The customer's profile lists it.
   await page.goBack();

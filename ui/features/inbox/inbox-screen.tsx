@@ -169,7 +169,12 @@ function Inbox() {
   useEffect(() => {
     if (addressId === undefined) {
       const target = selectedId ?? visible[0]?.id;
-      if (target && loadState === 'success') {
+      // A person who has already moved on (the next screen may still be loading while this
+      // one shows) must not be pulled back here. The workspace routes live in the hash; a
+      // router kept in memory (no hash) has nobody to pull back.
+      const hash = window.location.hash;
+      const stillHere = hash === '' || /^#\/app\/inbox\/?(\?|$)/.test(hash);
+      if (target && loadState === 'success' && stillHere) {
         navigate(`/app/inbox/${encodeURIComponent(target)}`, { replace: true });
       }
     } else if (addressId !== selectedId) {

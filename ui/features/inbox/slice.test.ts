@@ -1,6 +1,6 @@
 import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/app/store';
-import type { ConversationWire } from '@/features/inbox/mappers';
+import { messageFromWire, type ConversationWire } from '@/features/inbox/mappers';
 import { wanjiru } from '@/test/auth-fixtures';
 import { conversationWire, messageWire } from '@/test/wire/inbox';
 import { fakeFetch, json } from '@/test/fetch-fake';
@@ -246,6 +246,26 @@ describe('changes', () => {
       'GET /api/v1/conversations?limit=40&offset=0',
       'GET /api/v1/conversations/c1/messages',
     ]);
+  });
+
+  it('a sent message its live event brought first is held once', async () => {
+    const sent = message('m9', 'c1', { body: 'Hi', status: 'sent' });
+    let copiesBeforeReload = -1;
+    await loaded({
+      'POST /api/v1/conversations/c1/messages': () => {
+        // The event overtakes the send's own answer.
+        void store().receiveMessage(messageFromWire(sent));
+        return json({ ...sent, status: 'queued' }, 201);
+      },
+      'GET /api/v1/conversations': () => {
+        copiesBeforeReload = store().messages.filter((m) => m.id === 'm9').length;
+        return list(conversation('c1'))();
+      },
+    });
+    signIn();
+
+    expect(await store().sendMockMessage('c1', 'Hi')).toBe(true);
+    expect(copiesBeforeReload).toBe(1);
   });
 
   it('a refused send is reported and changes nothing', async () => {

@@ -119,6 +119,14 @@ type Needs = UiActions & SessionState & Pick<AuditActions, 'refreshAuditTrail'>;
 export type InboxStore = ConversationsSlice & Needs;
 export const useInboxStore = storeView<InboxStore>();
 
+/**
+ * A sent message joins the thread once: its live event may have brought it (and a later
+ * delivery state) before the send's own answer arrives.
+ */
+function appendOnce(messages: Message[], message: Message): Message[] {
+  return messages.some((held) => held.id === message.id) ? messages : [...messages, message];
+}
+
 export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
   name: 'conversations',
   signedOut: initialConversationsData,
@@ -219,7 +227,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           get().showToast('error', 'Message failed', refusalOr(error, 'Could not send message.'));
           return false;
         }
-        set((state) => ({ messages: [...state.messages, message] }));
+        set((state) => ({ messages: appendOnce(state.messages, message) }));
         get().showToast('success', 'Message sent', 'Message delivered to backend.');
         await loadConversations();
         return true;
@@ -237,7 +245,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           );
           return false;
         }
-        set((state) => ({ messages: [...state.messages, message] }));
+        set((state) => ({ messages: appendOnce(state.messages, message) }));
         get().showToast('success', 'Attachment sent', 'Media was sent through provider mode.');
         await loadConversations();
         return true;
