@@ -193,19 +193,23 @@ function ConversationCard({
         active && 'bg-accent-soft hover:bg-accent-soft',
       )}
     >
-      <Avatar person={person} />
-      <span className="flex min-w-0 flex-1 flex-col gap-0.5">
+      {/* The card is announced by its label alone (name, status, unread); what it shows is
+          for the eye, so assistive technology is not told it twice. */}
+      <span aria-hidden className="contents">
+        <Avatar person={person} />
+      </span>
+      <span aria-hidden className="flex min-w-0 flex-1 flex-col gap-0.5">
         <span className="flex items-center gap-2">
           <span className="truncate text-sm font-semibold text-heading">{name}</span>
           <RelativeTime
             value={conversation.lastMessageAt}
-            className="ml-auto shrink-0 text-xs text-muted"
+            className="ml-auto shrink-0 text-xs text-fg-secondary"
           />
         </span>
         <span className="truncate text-sm text-fg-secondary">
           {conversation.lastMessagePreview}
         </span>
-        <span className="flex items-center gap-2 text-xs text-muted">
+        <span className="flex items-center gap-2 text-xs text-fg-secondary">
           <span
             aria-hidden
             className={cn(

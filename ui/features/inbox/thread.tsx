@@ -48,12 +48,14 @@ export function ThreadHeader({
           <h2 className="truncate text-base font-semibold text-heading">{displayName(person)}</h2>
           <StatusBadge status={conversation.status} label={capitalise(conversation.status)} />
         </div>
-        <p
-          className={cn(
-            'mt-0.5 text-xs',
-            window.open ? 'text-status-success' : 'text-status-warning',
-          )}
-        >
+        <p className="mt-0.5 flex items-center gap-1.5 text-xs text-fg-secondary">
+          <span
+            aria-hidden
+            className={cn(
+              'size-2 rounded-full',
+              window.open ? 'bg-status-success' : 'bg-status-warning',
+            )}
+          />
           {window.text}
         </p>
       </div>
@@ -149,7 +151,7 @@ function Bubble({ message, canReply }: { message: Message; canReply: boolean }) 
         {message.interactiveReplyId ? (
           <p className="text-xs text-fg-secondary">Reply ID: {message.interactiveReplyId}</p>
         ) : null}
-        <footer className="flex flex-wrap items-center gap-2 text-xs text-muted">
+        <footer className="flex flex-wrap items-center gap-2 text-xs text-fg-secondary">
           <RelativeTime value={message.createdAt} />
           <span aria-label={`Status: ${status}`}>{status}</span>
           {message.status === 'failed' && canReply ? (
