@@ -381,6 +381,21 @@ const statusDescriptions: Record<number, string> = {
 };
 
 /** The one user-facing text for a failed call, chosen by its status. */
+/**
+ * What a refused call tells the person: the service's own words for a refusal it explained
+ * (below 500), a connection hint when nothing answered, else the general description.
+ */
+export function refusalText(error: unknown): string {
+  if (error instanceof ApiError) {
+    if (error.status === 0) {
+      return 'Could not reach the service. Check your connection and try again.';
+    }
+    const detail = detailText(error.detail).trim();
+    if (detail !== '' && error.status < 500) return detail;
+  }
+  return describeApiFailure(error);
+}
+
 export function describeApiFailure(error: unknown): string {
   const status =
     error !== null && typeof error === 'object' && 'status' in error

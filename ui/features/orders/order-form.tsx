@@ -23,7 +23,8 @@ import {
   orderStatusChoices,
   PAYMENT_STATUSES,
 } from '@/features/orders/mappers';
-import { orderFailureDetail, useOrdersStore } from '@/features/orders/slice';
+import { refusalText } from '@/core/api-client';
+import { useOrdersStore } from '@/features/orders/slice';
 import type {
   FulfillmentStatus,
   Order,
@@ -228,7 +229,7 @@ export function OrderForm({ order, onClose, onSave, onSaved }: OrderFormProps) {
       );
       onSaved(saved);
     } catch (error) {
-      setFailure(orderFailureDetail(error) || 'Order could not be saved.');
+      setFailure(refusalText(error) || 'Order could not be saved.');
       setSaving(false);
     }
   };

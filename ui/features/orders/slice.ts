@@ -1,7 +1,7 @@
 // The order slice: one page of the order list with its filters, the whole orders read one by one
 // for the detail screen, a customer's orders for the profile, and the actions that change orders.
 // After a change the store holds the service's answer and the list is read again.
-import { ApiError, describeApiFailure, detailText } from '@/core/api-client';
+import { ApiError, refusalText } from '@/core/api-client';
 import { createListLoader } from '@/core/list-loader';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import type { UiActions } from '@/core/ui-slice';
@@ -114,18 +114,6 @@ export const initialOrdersData = (): OrdersData => ({
   customerOrders: null,
 });
 
-/** What a refused change tells the user: the service's own words where it gave them. */
-export function orderFailureDetail(error: unknown): string {
-  if (error instanceof ApiError) {
-    if (error.status === 0) {
-      return 'Could not reach the service. Check your connection and try again.';
-    }
-    const detail = detailText(error.detail).trim();
-    if (detail && error.status < 500) return detail;
-  }
-  return describeApiFailure(error);
-}
-
 /** How many of a customer's orders the profile shows. */
 const CUSTOMER_ORDERS_SIZE = 20;
 
@@ -201,7 +189,7 @@ export const ordersSlice = defineSlice<OrdersSlice, Needs>({
       try {
         order = await run();
       } catch (error) {
-        get().showToast('error', failureTitle, orderFailureDetail(error));
+        get().showToast('error', failureTitle, refusalText(error));
         return;
       }
       hold(order);
@@ -305,7 +293,7 @@ export const ordersSlice = defineSlice<OrdersSlice, Needs>({
         try {
           order = await orderService.create(orderCreateBody(values, grants));
         } catch (error) {
-          get().showToast('error', 'Order not saved', orderFailureDetail(error));
+          get().showToast('error', 'Order not saved', refusalText(error));
           throw error;
         }
         hold(order);
@@ -325,7 +313,7 @@ export const ordersSlice = defineSlice<OrdersSlice, Needs>({
             orderChangesBody({ version: held?.version ?? 0 }, values, grants),
           );
         } catch (error) {
-          get().showToast('error', 'Order not saved', orderFailureDetail(error));
+          get().showToast('error', 'Order not saved', refusalText(error));
           throw error;
         }
         hold(order);
@@ -365,7 +353,7 @@ export const ordersSlice = defineSlice<OrdersSlice, Needs>({
         try {
           note = await orderService.addNote(id, body);
         } catch (error) {
-          get().showToast('error', 'Note not added', orderFailureDetail(error));
+          get().showToast('error', 'Note not added', refusalText(error));
           throw error;
         }
         try {

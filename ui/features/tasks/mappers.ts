@@ -1,6 +1,6 @@
 // Pure functions of the tasks screen: the service's task JSON with per-value fallbacks, the
 // list query, the request body of a new task, the due-time rules and the display values.
-import { ApiError, describeApiFailure, detailText } from '@/core/api-client';
+import { ApiError, refusalText } from '@/core/api-client';
 import {
   TASK_PRIORITIES,
   TASK_STATUSES,
@@ -162,14 +162,8 @@ export function priorityTone(priority: TaskPriority): string {
 
 /** The text to show for a failed call: the service's own words where it gave a reason. */
 export function failureText(error: unknown): string {
-  if (error instanceof ApiError) {
-    if (error.status === 0) {
-      return 'Could not reach the service. Check your connection and try again.';
-    }
-    const detail = detailText(error.detail).trim();
-    if (detail !== '' && error.status < 500) return detail;
-    return describeApiFailure(error);
+  if (!(error instanceof ApiError) && error instanceof Error && error.message.trim() !== '') {
+    return error.message;
   }
-  if (error instanceof Error && error.message.trim() !== '') return error.message;
-  return describeApiFailure(error);
+  return refusalText(error);
 }

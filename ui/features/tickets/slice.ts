@@ -1,7 +1,7 @@
 // The ticket slice: one page of the ticket list with its filters, the ticket open on the detail
 // screen, a customer's tickets for the profile, and the actions that change tickets. After a
 // change the store holds the service's answer and the list is read again.
-import { ApiError, describeApiFailure, detailText } from '@/core/api-client';
+import { ApiError, refusalText } from '@/core/api-client';
 import { createListLoader } from '@/core/list-loader';
 import type { SessionState } from '@/core/session-slice';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
@@ -113,18 +113,6 @@ export const initialTicketsData = (): TicketsData => ({
   customerTickets: null,
 });
 
-/** What a refused change tells the user: the service's own words where it gave them. */
-export function failureDetail(error: unknown): string {
-  if (error instanceof ApiError) {
-    if (error.status === 0) {
-      return 'Could not reach the service. Check your connection and try again.';
-    }
-    const detail = detailText(error.detail).trim();
-    if (detail && error.status < 500) return detail;
-  }
-  return describeApiFailure(error);
-}
-
 /** How many of a customer's tickets the profile shows. */
 const CUSTOMER_TICKETS_SIZE = 50;
 
@@ -203,7 +191,7 @@ export const ticketsSlice = defineSlice<TicketsSlice, Needs>({
       try {
         ticket = await run();
       } catch (error) {
-        get().showToast('error', failureTitle, failureDetail(error));
+        get().showToast('error', failureTitle, refusalText(error));
         throw error;
       }
       hold(ticket);
@@ -317,7 +305,7 @@ export const ticketsSlice = defineSlice<TicketsSlice, Needs>({
         try {
           ticket = await ticketService.create(values);
         } catch (error) {
-          get().showToast('error', 'Ticket not created', failureDetail(error));
+          get().showToast('error', 'Ticket not created', refusalText(error));
           throw error;
         }
         set((state) => ({
@@ -372,7 +360,7 @@ export const ticketsSlice = defineSlice<TicketsSlice, Needs>({
         try {
           note = await ticketService.addNote(id, body);
         } catch (error) {
-          get().showToast('error', 'Note not added', failureDetail(error));
+          get().showToast('error', 'Note not added', refusalText(error));
           throw error;
         }
         try {
