@@ -21,6 +21,7 @@ import { Tooltip } from '@/components/tooltip';
 import { BadgesSection } from './sections/badges-section';
 import { ButtonsSection } from './sections/buttons-section';
 import { ControlsSection } from './sections/controls-section';
+import { DataGridSection } from './sections/data-grid-section';
 import { DataTableSection } from './sections/data-table-section';
 import { DetailSection } from './sections/detail-section';
 import { FormSection } from './sections/form-section';
@@ -140,6 +141,7 @@ export function Gallery() {
             <PageContent>
               <DataTableSection />
               <TableStatesSection />
+              <DataGridSection />
               <div className="grid grid-cols-[repeat(auto-fit,minmax(26rem,1fr))] gap-5">
                 <ButtonsSection />
                 <BadgesSection />

@@ -83,7 +83,7 @@ describe('data grid', () => {
     ['up at the top', '{ArrowUp}', 'Price of Row 1'],
     ['to the last row with Ctrl', '{Control>}{ArrowDown}{/Control}', 'Price of Row 4'],
     ['right by Tab', '{Tab}', 'Stock of Row 1'],
-    ['not past the last column', '{Tab}{Tab}{ArrowRight}', 'Stock of Row 1'],
+    ['not past the last column', '{Tab}{ArrowRight}', 'Stock of Row 1'],
     ['back by Shift+Tab', '{Tab}{Shift>}{Tab}{/Shift}', 'Price of Row 1'],
     ['down after an edit by Enter', '{Enter}{Enter}', 'Price of Row 2'],
     [
@@ -129,6 +129,11 @@ describe('data grid', () => {
     await user.click(cell('Stock of Row 2'));
     await user.keyboard('{Control>}{Alt>},{/Alt}{/Control}');
     expect(screen.getByRole('button', { name: 'Before' })).toHaveFocus();
+    // Tab enters at the anchor and, with no cell further on, leaves: the grid is no trap.
+    await user.keyboard('{Tab}');
+    expect(cell('Stock of Row 2')).toHaveFocus();
+    await user.keyboard('{Tab}');
+    expect(screen.getByRole('button', { name: 'After' })).toHaveFocus();
   });
 
   it('draws only rows near the view, and always the anchor’s', async () => {

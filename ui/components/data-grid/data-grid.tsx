@@ -368,6 +368,8 @@ export function DataGrid<Row, Values extends FieldValues>({
     }
     if (event.altKey) return;
     if (event.key === 'Tab') {
+      // A grid that does not hold the window lets Tab leave it at its edge, as any control would.
+      if (!captureWindowKeys && !moved(matrix, anchor, event.shiftKey ? 'left' : 'right')) return;
       consume();
       moveTo(event.shiftKey ? 'left' : 'right', modifier);
     } else if (modifier) {
@@ -538,7 +540,7 @@ export function DataGrid<Row, Values extends FieldValues>({
 
   // Coming back to the grid after leaving it: keys are the grid's again, from the anchor.
   const reclaim = () => {
-    if (capturingRef.current) return;
+    if (!captureWindowKeys || capturingRef.current) return;
     setCapturing(true);
     const { anchor: at } = selectionRef.current;
     if (at) selectAlone(at);
@@ -770,7 +772,8 @@ function EditableCell<Values extends FieldValues>({
         'cursor-cell justify-end tabular-nums',
         isFilled && 'bg-subtle',
         (isSelected || isAnchor) && 'bg-accent-soft',
-        isAnchor && 'ring-2 ring-inset ring-accent',
+        // Reached by keyboard, the anchor's ring takes the focus colour every control shows.
+        isAnchor && 'ring-2 ring-inset ring-accent focus-visible:ring-focus',
       )}
       style={{ width, marginLeft, scrollMarginTop: HEADER_HEIGHT, scrollMarginLeft }}
     >

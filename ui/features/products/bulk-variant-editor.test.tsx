@@ -226,6 +226,9 @@ describe('bulk variant editor', () => {
     await user.keyboard('{ArrowDown}');
     expect(cell('Price of Blue')).toHaveAttribute('aria-selected', 'true');
     await user.click(cell('Stock of Blue'));
+    // Holding the keys, the grid keeps Tab at its last column.
+    await user.keyboard('{Tab}');
+    expect(cell('Stock of Blue')).toHaveFocus();
     // Keys reach the grid wherever the focus is while it holds them.
     screen.getByRole('button', { name: 'Cancel' }).focus();
     await user.keyboard('{ArrowDown}');
