@@ -805,7 +805,7 @@ function EditableCell<Values extends FieldValues>({
           aria-hidden
           data-fill-handle
           onMouseDown={onFillHandleMouseDown}
-          className="absolute -bottom-[3px] -right-[3px] z-10 size-1.5 cursor-crosshair bg-accent"
+          className="absolute bottom-0 right-0 size-1.5 cursor-crosshair bg-accent"
         />
       ) : null}
     </div>
