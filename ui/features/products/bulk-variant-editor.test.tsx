@@ -36,12 +36,12 @@ async function select(user: UserEvent, from: string, to: string) {
   await user.keyboard('{/Shift}');
 }
 
-/** Types into a cell as a user would: double-click, replace the text, Enter. */
-async function enter(user: UserEvent, name: string, text: string) {
+/** Types into a cell as a user would: double-click, replace the text, Enter (unless left open). */
+async function enter(user: UserEvent, name: string, text: string, { open = false } = {}) {
   await user.dblClick(cell(name));
   const input = within(cell(name)).getByRole('textbox', { name });
   await user.clear(input);
-  await user.type(input, `${text}{Enter}`);
+  await user.type(input, open ? text : `${text}{Enter}`);
 }
 
 const save = (user: UserEvent) => user.click(screen.getByRole('button', { name: 'Save changes' }));
@@ -175,8 +175,9 @@ describe('bulk variant editor', () => {
     );
     const { user, onClose } = renderEditor(onSave);
     await enter(user, 'Stock of Green', '9');
-    await enter(user, 'Price of Red', '1499.50');
     await enter(user, 'Price of Blue', '250.00');
+    // Still typing when Save is pressed: leaving the cell keeps the text.
+    await enter(user, 'Price of Red', '1499.50', { open: true });
     await save(user);
     expect(onSave).toHaveBeenCalledWith([
       { variantId: 'green', stock: 9 },
