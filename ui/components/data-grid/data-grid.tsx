@@ -562,14 +562,15 @@ export function DataGrid<Row, Values extends FieldValues>({
           aria-colcount={columns.length}
           aria-multiselectable
           className="relative text-sm"
-          style={{ width: totalWidth }}
+          // Narrower than its box, the grid still draws its header and row lines across it.
+          style={{ width: totalWidth, minWidth: '100%' }}
         >
           <div role="rowgroup" className="sticky top-0 z-20">
             <div
               role="row"
               aria-rowindex={1}
               className="flex border-b border-line bg-subtle"
-              style={{ height: HEADER_HEIGHT, width: totalWidth }}
+              style={{ height: HEADER_HEIGHT, width: totalWidth, minWidth: '100%' }}
             >
               {columnIndexes.map((col, i) => (
                 <div
@@ -603,6 +604,7 @@ export function DataGrid<Row, Values extends FieldValues>({
                   style={{
                     height: ROW_HEIGHT,
                     width: totalWidth,
+                    minWidth: '100%',
                     transform: `translateY(${rowIndex * ROW_HEIGHT}px)`,
                   }}
                 >
