@@ -411,8 +411,7 @@ export function catalogueCountText(count: number): string {
   return `${count} ${count === 1 ? 'catalogue' : 'catalogues'}`;
 }
 
-export const availabilityLabel = (availability: string): string =>
-  availability.replace(/_/g, ' ');
+export const availabilityLabel = (availability: string): string => availability.replace(/_/g, ' ');
 
 /** The list's badge key of an availability. */
 export function listAvailabilityKey(availability: string): string {
