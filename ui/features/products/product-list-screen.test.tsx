@@ -119,27 +119,25 @@ describe('product list', () => {
     ]);
   });
 
+  const ALL = ['View product', 'Edit', 'Update stock', 'Enable', 'Disable', 'Delete'];
   it.each([
-    [
-      OWNER,
-      'Jute rug',
-      ['View product', 'Edit', 'Update stock', 'Enable', 'Disable', 'Delete'],
-      ['Disable'],
-    ],
-    [
-      OWNER,
-      'Linen sofa',
-      ['View product', 'Edit', 'Update stock', 'Enable', 'Disable', 'Delete'],
-      ['Enable'],
-    ],
-    [
-      ['products.view', 'products.update_stock'],
-      'Linen sofa',
-      ['View product', 'Update stock', 'Enable', 'Disable'],
-      ['Enable'],
-    ],
-    [VIEWER, 'Linen sofa', ['View product'], []],
-  ])('%o on %s sees %o, with %o unavailable', async (permissions, name, items, disabled) => {
+    { who: 'an owner', permissions: OWNER, name: 'Jute rug', items: ALL, disabled: ['Disable'] },
+    { who: 'an owner', permissions: OWNER, name: 'Linen sofa', items: ALL, disabled: ['Enable'] },
+    {
+      who: 'a stock keeper',
+      permissions: ['products.view', 'products.update_stock'],
+      name: 'Linen sofa',
+      items: ['View product', 'Update stock', 'Enable', 'Disable'],
+      disabled: ['Enable'],
+    },
+    {
+      who: 'a viewer',
+      permissions: VIEWER,
+      name: 'Linen sofa',
+      items: ['View product'],
+      disabled: [],
+    },
+  ])('$who sees the row menu of $name by key', async ({ permissions, name, items, disabled }) => {
     service();
     const { user } = render(permissions);
     await screen.findByText(name);
