@@ -236,6 +236,36 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'products list with the product form',
+    show: async (page) => {
+      await closeLayer(page);
+      await workspaceScreen(page, 'products', 'Products');
+      await expect(page.getByText(/^[\d,]+ products?$/)).toBeVisible();
+      await page.getByRole('button', { name: 'Create product' }).first().click();
+      const form = page.getByRole('dialog', { name: 'Create product' });
+      await expect(form).toBeVisible();
+      await form.getByLabel('Variant entry').fill('Grey|GR-1|1500|3');
+      await form.getByRole('button', { name: 'Add variant' }).click();
+      await expect(form.getByRole('list', { name: 'Variants' })).toBeVisible();
+    },
+  },
+  {
+    name: 'product detail',
+    show: async (page) => {
+      await closeLayer(page);
+      await page
+        .getByRole('table', { name: 'Products table' })
+        .locator('tbody tr')
+        .first()
+        .getByRole('button')
+        .first()
+        .click();
+      await expect(page.getByRole('complementary', { name: 'Product summary' })).toBeVisible();
+      await expect(page.getByRole('heading', { name: /^Variants/ })).toBeVisible();
+      await expect(page.getByRole('heading', { name: 'Stock history' })).toBeVisible();
+    },
+  },
+  {
     name: 'inbox with a conversation open',
     announcedNames: true,
     show: async (page) => {

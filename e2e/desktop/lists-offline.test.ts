@@ -14,6 +14,7 @@ import { DesktopHost } from './driver';
 import {
   customerList,
   orderList,
+  productList,
   readList,
   reopenList,
   signIn,
@@ -56,6 +57,8 @@ const lists: { list: ListSpec; pageRows: number; row: RegExp }[] = [
   { list: ticketList, pageRows: 20, row: /^TKT-\d{6,} \S/ },
   // Eight orders a page, each its number.
   { list: orderList, pageRows: 8, row: /^ORD-\d{4}-\d{6}$/ },
+  // Eight products a page, each its name.
+  { list: productList, pageRows: 8, row: /^\S.*\S$/ },
 ];
 
 it.each(lists)(

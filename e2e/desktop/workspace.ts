@@ -64,6 +64,14 @@ export const orderList: ListSpec = {
   noun: 'order',
 };
 
+export const productList: ListSpec = {
+  hash: '#/app/products',
+  table: 'Products table',
+  // After the selection box: the product's name.
+  cells: 'td:nth-child(2) button span.font-medium',
+  noun: 'product',
+};
+
 export function readList(h: DesktopHost, list: ListSpec = customerList): Promise<ListView> {
   return h.execute<ListView>(
     `const list = arguments[0];

@@ -5,7 +5,6 @@ import {
   ChartColumn,
   LayoutDashboard,
   Megaphone,
-  Package,
   Settings,
   UserCog,
   Workflow,
@@ -22,8 +21,6 @@ function placeholder(path: string, viewKey: PermissionKey, title: string): Works
 
 export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('dashboard', 'dashboard.view', 'Dashboard'),
-  placeholder('products', 'products.view', 'Products'),
-  placeholder('products/:productId', 'products.view', 'Product detail'),
   placeholder('catalogues', 'catalogues.view', 'Catalogues'),
   placeholder('catalogues/:catalogueId', 'catalogues.view', 'Catalogue detail'),
   placeholder('broadcasts', 'broadcasts.view', 'Broadcasts'),
@@ -52,14 +49,6 @@ export const placeholderNav = {
     shortcut: 'Ctrl+1',
     permission: 'dashboard.view',
     icon: LayoutDashboard,
-  },
-  products: {
-    id: 'products',
-    label: 'Products',
-    route: '/app/products',
-    group: 'Commerce',
-    permission: 'products.view',
-    icon: Package,
   },
   catalogues: {
     id: 'catalogues',

@@ -11,6 +11,7 @@ import { copilotScreens } from '@/features/copilot/feature';
 import { customerScreens } from '@/features/customers/feature';
 import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
+import { productScreens } from '@/features/products/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
@@ -29,6 +30,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...auditScreens,
   ...ticketScreens,
   ...orderScreens,
+  ...productScreens,
   ...copilotScreens,
   ...placeholderScreens,
 ];

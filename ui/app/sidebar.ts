@@ -4,6 +4,7 @@ import { copilotNavItem } from '@/features/copilot/feature';
 import { customersNavItem } from '@/features/customers/feature';
 import { inboxNavItem } from '@/features/inbox/feature';
 import { ordersNavItem } from '@/features/orders/feature';
+import { productsNavItem } from '@/features/products/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
 import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
@@ -14,7 +15,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   customersNavItem,
   tasksNavItem,
   ordersNavItem,
-  placeholderNav.products,
+  productsNavItem,
   placeholderNav.catalogues,
   placeholderNav.broadcasts,
   ticketsNavItem,

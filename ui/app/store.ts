@@ -5,6 +5,8 @@ import { auditSlice } from '@/features/audit/slice';
 import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
+import { heldCataloguesSlice } from '@/features/products/held-catalogues';
+import { productsSlice } from '@/features/products/slice';
 import { teamSlice } from '@/features/team/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
 
@@ -16,6 +18,9 @@ const slices = [
   auditSlice,
   ticketsSlice,
   ordersSlice,
+  productsSlice,
+  // Stands in for the catalogue domain's slice until that joins the list.
+  heldCataloguesSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;

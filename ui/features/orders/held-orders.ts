@@ -15,6 +15,14 @@ export function useCustomerOrders(customerId: string): CustomerOrders | null {
   return held?.customerId === customerId ? held : null;
 }
 
+/**
+ * The orders held whole (each read by id since sign-in), for screens that look into their
+ * lines; the list's rows carry no lines.
+ */
+export function useHeldWholeOrders(): Order[] {
+  return useOrdersStore((state) => state.orders);
+}
+
 export interface OrderById {
   order: Order | null;
   /** `error` when it could not be read (gone, refused or offline with nothing held). */
