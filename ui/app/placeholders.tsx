@@ -1,7 +1,6 @@
 // Screens and sidebar items of the domains still to come. Each domain, when it lands, moves
 // its entries into its own feature folder and the lists in `ui/app` name those instead.
 import {
-  BookOpen,
   ChartColumn,
   LayoutDashboard,
   Megaphone,
@@ -24,8 +23,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('dashboard', 'dashboard.view', 'Dashboard'),
   placeholder('products', 'products.view', 'Products'),
   placeholder('products/:productId', 'products.view', 'Product detail'),
-  placeholder('catalogues', 'catalogues.view', 'Catalogues'),
-  placeholder('catalogues/:catalogueId', 'catalogues.view', 'Catalogue detail'),
   placeholder('broadcasts', 'broadcasts.view', 'Broadcasts'),
   // Before the detail route, so "new" is never read as a broadcast id.
   placeholder('broadcasts/new', 'broadcasts.create', 'New broadcast'),
@@ -60,14 +57,6 @@ export const placeholderNav = {
     group: 'Commerce',
     permission: 'products.view',
     icon: Package,
-  },
-  catalogues: {
-    id: 'catalogues',
-    label: 'Catalogues',
-    route: '/app/catalogues',
-    group: 'Commerce',
-    permission: 'catalogues.view',
-    icon: BookOpen,
   },
   broadcasts: {
     id: 'broadcasts',

@@ -2,6 +2,8 @@
 import { coreSlices } from '@/core/core-store';
 import { createAppStore, type StoreOf } from '@/core/store-kit';
 import { auditSlice } from '@/features/audit/slice';
+import { productLookupSlice } from '@/features/catalogues/held-products';
+import { cataloguesSlice } from '@/features/catalogues/slice';
 import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
@@ -16,6 +18,8 @@ const slices = [
   auditSlice,
   ticketsSlice,
   ordersSlice,
+  cataloguesSlice,
+  productLookupSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;
