@@ -266,6 +266,32 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'catalogues list with the catalogue form',
+    show: async (page) => {
+      await closeLayer(page);
+      await workspaceScreen(page, 'catalogues', 'Catalogues');
+      await expect(page.getByText(/^\d+ catalogues?$/)).toBeVisible();
+      await page.getByRole('button', { name: 'Create catalogue' }).first().click();
+      const form = page.getByRole('dialog', { name: 'Create catalogue' });
+      await expect(form.getByRole('checkbox').first()).toBeVisible();
+    },
+  },
+  {
+    name: 'catalogue detail',
+    show: async (page) => {
+      await closeLayer(page);
+      await page
+        .getByRole('table', { name: 'Catalogues table' })
+        .locator('tbody tr')
+        .first()
+        .getByRole('button')
+        .first()
+        .click();
+      await expect(main(page, 'Catalogue detail')).toBeVisible();
+      await expect(page.getByRole('heading', { name: /^Products \(\d+\)$/ })).toBeVisible();
+    },
+  },
+  {
     name: 'inbox with a conversation open',
     announcedNames: true,
     show: async (page) => {
@@ -375,7 +401,7 @@ for (const scheme of ['light', 'dark'] as const) {
     });
 
     test('the workspace screens pass axe', async ({ page }) => {
-      test.setTimeout(240_000);
+      test.setTimeout(300_000);
       await signIn(page);
       await expect(page.locator('[data-theme]').first()).toHaveAttribute('data-theme', scheme);
       await auditScreens(page, scheme, workspaceScreens);

@@ -1,14 +1,6 @@
 // Screens and sidebar items of the domains still to come. Each domain, when it lands, moves
 // its entries into its own feature folder and the lists in `ui/app` name those instead.
-import {
-  BookOpen,
-  ChartColumn,
-  LayoutDashboard,
-  Megaphone,
-  Settings,
-  UserCog,
-  Workflow,
-} from 'lucide-react';
+import { ChartColumn, LayoutDashboard, Megaphone, Settings, UserCog, Workflow } from 'lucide-react';
 import { lazy } from 'react';
 import type { PermissionKey } from '@/core/permissions';
 import type { NavItem, WorkspaceScreen } from '@/core/workspace';
@@ -21,8 +13,6 @@ function placeholder(path: string, viewKey: PermissionKey, title: string): Works
 
 export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('dashboard', 'dashboard.view', 'Dashboard'),
-  placeholder('catalogues', 'catalogues.view', 'Catalogues'),
-  placeholder('catalogues/:catalogueId', 'catalogues.view', 'Catalogue detail'),
   placeholder('broadcasts', 'broadcasts.view', 'Broadcasts'),
   // Before the detail route, so "new" is never read as a broadcast id.
   placeholder('broadcasts/new', 'broadcasts.create', 'New broadcast'),
@@ -49,14 +39,6 @@ export const placeholderNav = {
     shortcut: 'Ctrl+1',
     permission: 'dashboard.view',
     icon: LayoutDashboard,
-  },
-  catalogues: {
-    id: 'catalogues',
-    label: 'Catalogues',
-    route: '/app/catalogues',
-    group: 'Commerce',
-    permission: 'catalogues.view',
-    icon: BookOpen,
   },
   broadcasts: {
     id: 'broadcasts',

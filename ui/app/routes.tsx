@@ -7,6 +7,7 @@ import { NAV_ITEMS } from '@/app/sidebar';
 import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
+import { catalogueScreens } from '@/features/catalogues/feature';
 import { copilotScreens } from '@/features/copilot/feature';
 import { customerScreens } from '@/features/customers/feature';
 import { inboxScreens } from '@/features/inbox/feature';
@@ -31,6 +32,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...ticketScreens,
   ...orderScreens,
   ...productScreens,
+  ...catalogueScreens,
   ...copilotScreens,
   ...placeholderScreens,
 ];

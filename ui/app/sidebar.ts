@@ -1,5 +1,6 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
+import { cataloguesNavItem } from '@/features/catalogues/feature';
 import { copilotNavItem } from '@/features/copilot/feature';
 import { customersNavItem } from '@/features/customers/feature';
 import { inboxNavItem } from '@/features/inbox/feature';
@@ -16,7 +17,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   tasksNavItem,
   ordersNavItem,
   productsNavItem,
-  placeholderNav.catalogues,
+  cataloguesNavItem,
   placeholderNav.broadcasts,
   ticketsNavItem,
   placeholderNav.automations,

@@ -2,10 +2,11 @@
 import { coreSlices } from '@/core/core-store';
 import { createAppStore, type StoreOf } from '@/core/store-kit';
 import { auditSlice } from '@/features/audit/slice';
+import { productLookupSlice } from '@/features/catalogues/held-products';
+import { cataloguesSlice } from '@/features/catalogues/slice';
 import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
-import { heldCataloguesSlice } from '@/features/products/held-catalogues';
 import { productsSlice } from '@/features/products/slice';
 import { teamSlice } from '@/features/team/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
@@ -19,8 +20,9 @@ const slices = [
   ticketsSlice,
   ordersSlice,
   productsSlice,
-  // Stands in for the catalogue domain's slice until that joins the list.
-  heldCataloguesSlice,
+  cataloguesSlice,
+  // The catalogue screens' product choices: the whole organization's, not the list's page.
+  productLookupSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;

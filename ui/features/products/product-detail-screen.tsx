@@ -17,6 +17,7 @@ import { minorToDecimal } from '@/core/money';
 import { usePermissions } from '@/core/use-permissions';
 import { useHeldWholeOrders, type Order } from '@/features/orders/public';
 import { ProductGlyph, ProductPrice } from '@/features/products/columns';
+import { BulkVariantEditor } from '@/features/products/bulk-variant-editor';
 import { useHeldCatalogues } from '@/features/products/held-catalogues';
 import {
   availabilityLabel,
@@ -29,7 +30,7 @@ import {
 import { ProductForm } from '@/features/products/product-form';
 import { useProductsStore } from '@/features/products/slice';
 import { StockDialog } from '@/features/products/stock-dialog';
-import type { Product, VariantChange } from '@/features/products/types';
+import type { Product } from '@/features/products/types';
 
 /** How many related orders show before "+{n} more orders". */
 const RELATED_ORDERS_SHOWN = 8;
@@ -110,26 +111,6 @@ function Section({
 
 function Nothing({ title, text }: { title: string; text: string }) {
   return <EmptyState compact title={title} description={text} />;
-}
-
-/** What the bulk variant editor is given: the product's figures and the way to save. */
-export interface BulkEditorProps {
-  product: {
-    name: string;
-    currency: string;
-    variants: { id: string; name: string; sku: string; price: number; stock: number }[];
-  };
-  onSave: (changes: VariantChange[]) => Promise<void>;
-  onClose: () => void;
-}
-
-/**
- * Where the bulk variant editor renders while it is open. The editor is its own component; it
- * takes these props as they stand.
- */
-function renderBulkEditor(props: BulkEditorProps): ReactNode {
-  void props;
-  return null;
 }
 
 function ProductDetail({ product }: { product: Product }) {
@@ -252,23 +233,13 @@ function ProductDetail({ product }: { product: Product }) {
           onClose={() => setStockOpen(false)}
         />
       ) : null}
-      {bulkEditing
-        ? renderBulkEditor({
-            product: {
-              name: product.name,
-              currency: product.currency,
-              variants: product.variants.map(({ id, name, sku, price, stock }) => ({
-                id,
-                name,
-                sku,
-                price,
-                stock,
-              })),
-            },
-            onSave: (changes) => actions.bulkUpdateVariantPrices(product.id, changes),
-            onClose: () => setBulkEditing(false),
-          })
-        : null}
+      {bulkEditing ? (
+        <BulkVariantEditor
+          product={product}
+          onSave={(changes) => actions.bulkUpdateVariantPrices(product.id, changes)}
+          onClose={() => setBulkEditing(false)}
+        />
+      ) : null}
       <ConfirmDialog
         open={confirmingDelete}
         title="Delete product"
