@@ -12,6 +12,7 @@ import { customerScreens } from '@/features/customers/feature';
 import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { taskScreens } from '@/features/tasks/feature';
+import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
 import { ViewGate } from '@/shell/view-gate';
@@ -30,6 +31,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...ticketScreens,
   ...orderScreens,
   ...copilotScreens,
+  ...templateScreens,
   ...placeholderScreens,
 ];
 

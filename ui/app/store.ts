@@ -6,6 +6,7 @@ import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
 import { teamSlice } from '@/features/team/slice';
+import { templatesSlice } from '@/features/templates/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
 
 const slices = [
@@ -16,6 +17,7 @@ const slices = [
   auditSlice,
   ticketsSlice,
   ordersSlice,
+  templatesSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;
