@@ -45,7 +45,7 @@ test('a template with two variables, written with its preview and kept by the se
   // Shown as typed, markup as its characters, the line break kept.
   await expect(preview).toHaveText(body);
   expect(await preview.evaluate((element) => element.querySelector('b'))).toBeNull();
-  const facts = editor.getByRole('complementary', { name: 'Template preview' });
+  const facts = editor.getByRole('region', { name: 'Template preview' });
   await expect(facts.locator('dd').nth(1)).toHaveText('2');
   await expect(facts.locator('dd').nth(2)).toHaveText('{{1}}, {{2}}');
 

@@ -105,7 +105,6 @@ function EditorContent({ template, onClose, onSave }: Omit<TemplateEditorProps, 
 
   return (
     <DialogContent
-      aria-describedby="template-editor-subtitle"
       className="left-auto right-0 top-0 flex h-full max-h-none w-full max-w-[720px] translate-x-0 translate-y-0 flex-col rounded-none border-y-0 border-r-0 p-0 animate-sheet-in"
       onOpenAutoFocus={(event) => {
         event.preventDefault();
@@ -118,7 +117,7 @@ function EditorContent({ template, onClose, onSave }: Omit<TemplateEditorProps, 
       <div className="flex items-start justify-between gap-4 border-b border-line px-6 py-4">
         <div className="min-w-0">
           <DialogTitle>{editing ? 'Edit template' : 'Create template'}</DialogTitle>
-          <DialogDescription id="template-editor-subtitle" className="mt-0.5">
+          <DialogDescription className="mt-0.5">
             Internal broadcast templates only. Meta provider submission is not part of this surface.
           </DialogDescription>
         </div>
@@ -209,7 +208,7 @@ function EditorContent({ template, onClose, onSave }: Omit<TemplateEditorProps, 
             <InlineErrorBanner message={problem} />
           </div>
 
-          <aside aria-label="Template preview" className="flex min-w-0 flex-col gap-5">
+          <section aria-label="Template preview" className="flex min-w-0 flex-col gap-5">
             <section aria-labelledby="template-preview-heading" className="flex flex-col gap-2">
               <h3 id="template-preview-heading" className="text-sm font-semibold text-heading">
                 Preview
@@ -248,7 +247,7 @@ function EditorContent({ template, onClose, onSave }: Omit<TemplateEditorProps, 
                 <dd>Not managed</dd>
               </dl>
             </section>
-          </aside>
+          </section>
         </div>
 
         <FormActions className="px-6 pb-5">

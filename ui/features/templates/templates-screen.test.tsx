@@ -321,7 +321,7 @@ describe('the template editor', () => {
     const { user } = await openNew();
     const preview = screen.getByTestId('template-preview');
     expect(preview).toHaveTextContent('Template body preview appears here.');
-    const facts = within(screen.getByRole('complementary', { name: 'Template preview' }));
+    const facts = within(screen.getByRole('region', { name: 'Template preview' }));
     expect(facts.getByText('Positional').nextSibling).toHaveTextContent('None');
 
     const body = within(screen.getByRole('dialog')).getByLabelText(/^Body/);
