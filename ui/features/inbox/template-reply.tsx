@@ -36,7 +36,6 @@ export function TemplateReply({ conversationId, open, onOpenChange }: TemplateRe
         variant="secondary"
         size="sm"
         className="self-start"
-        aria-expanded={false}
         onClick={() => onOpenChange(true)}
       >
         <FileText aria-hidden />
