@@ -115,6 +115,7 @@ export default {
           from: { opacity: '0', transform: 'translate(-50%, -48%) scale(0.97)' },
           to: { opacity: '1', transform: 'translate(-50%, -50%) scale(1)' },
         },
+        'sheet-in': { from: { transform: 'translateX(100%)' }, to: { transform: 'translateX(0)' } },
         'menu-in': {
           from: { opacity: '0', transform: 'translateY(-4px)' },
           to: { opacity: '1', transform: 'translateY(0)' },
@@ -147,6 +148,7 @@ export default {
         'fade-in': 'fade-in 150ms ease',
         'pop-in': 'pop-in 180ms ease',
         'menu-in': 'menu-in 120ms ease',
+        'sheet-in': 'sheet-in 200ms ease-out',
         shimmer: 'shimmer 1.6s ease-in-out infinite',
         'slide-forward': 'slide-forward 160ms ease both',
         'slide-back': 'slide-back 160ms ease both',

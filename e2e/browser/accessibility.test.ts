@@ -113,7 +113,21 @@ const publicScreens: Screen[] = [
 /** Signed in as the demo owner, then as a viewer for what a viewer may not see. */
 const workspaceScreens: Screen[] = [
   { name: 'dashboard', show: (page) => workspaceScreen(page, 'dashboard', 'Dashboard') },
-  { name: 'placeholder', show: (page) => workspaceScreen(page, 'templates', 'Templates') },
+  { name: 'placeholder', show: (page) => workspaceScreen(page, 'analytics', 'Analytics') },
+  {
+    name: 'templates with the editor open',
+    show: async (page) => {
+      await workspaceScreen(page, 'templates', 'Templates');
+      await expect(
+        page.getByRole('table', { name: 'Templates' }).locator('tbody tr').first(),
+      ).toBeVisible();
+      await page.getByRole('button', { name: 'New template' }).click();
+      const editor = page.getByRole('dialog', { name: 'Create template' });
+      await editor.getByLabel(/^Body/).fill('Hello {{1}}, your order {{2}} is ready.');
+      await editor.getByRole('button', { name: 'Create template' }).click();
+      await expect(editor.getByRole('alert').first()).toHaveText('Template name is required.');
+    },
+  },
   {
     name: 'customers list',
     show: async (page) => {

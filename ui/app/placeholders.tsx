@@ -20,7 +20,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('automations', 'automations.read', 'Automations'),
   placeholder('automations/:automationId', 'automations.read', 'Automations'),
   placeholder('analytics', 'analytics.view', 'Analytics'),
-  placeholder('templates', 'templates.view', 'Templates'),
   placeholder('segments', 'segments.view', 'Segments'),
   placeholder('team', 'team.view', 'Team'),
   placeholder('team/:memberId', 'team.view', 'Member detail'),

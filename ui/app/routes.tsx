@@ -14,6 +14,7 @@ import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { productScreens } from '@/features/products/feature';
 import { taskScreens } from '@/features/tasks/feature';
+import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
 import { ViewGate } from '@/shell/view-gate';
@@ -34,6 +35,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...productScreens,
   ...catalogueScreens,
   ...copilotScreens,
+  ...templateScreens,
   ...placeholderScreens,
 ];
 

@@ -9,6 +9,7 @@ import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
 import { productsSlice } from '@/features/products/slice';
 import { teamSlice } from '@/features/team/slice';
+import { templatesSlice } from '@/features/templates/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
 
 const slices = [
@@ -23,6 +24,7 @@ const slices = [
   cataloguesSlice,
   // The catalogue screens' product choices: the whole organization's, not the list's page.
   productLookupSlice,
+  templatesSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;

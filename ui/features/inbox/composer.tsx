@@ -2,18 +2,20 @@
 // service sends (its sending mode), the customer's reply window is open and a person presses
 // send; an AI draft only ever fills the text for that person to review.
 import { Paperclip, Sparkles, X } from 'lucide-react';
-import { forwardRef, useRef, type KeyboardEvent } from 'react';
+import { forwardRef, useRef, useState, type KeyboardEvent } from 'react';
 import { Button } from '@/components/button';
 import { Textarea } from '@/components/input';
 import { cn } from '@/components/lib/cn';
 import { Tooltip } from '@/components/tooltip';
 import { composerBlock, type ComposerMode } from '@/features/inbox/inbox-rules';
+import { TemplateReply } from '@/features/inbox/template-reply';
 import type { MessagingStatus } from '@/features/inbox/types';
 
 export const ACCEPTED_FILES =
   'image/png,image/jpeg,image/webp,application/pdf,text/plain,audio/*,video/mp4,video/3gpp';
 
 export interface ComposerProps {
+  conversationId: string;
   mode: ComposerMode;
   onModeChange: (mode: ComposerMode) => void;
   text: string;
@@ -105,6 +107,7 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(
       drafting,
     } = props;
     const fileRef = useRef<HTMLInputElement>(null);
+    const [templating, setTemplating] = useState(false);
     const sendMode = messaging?.sendMode ?? null;
     const block = composerBlock({
       mode,
@@ -116,6 +119,8 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(
     });
     const reply = mode === 'reply';
     const disabledReply = sendMode === 'disabled';
+    // Outside the window only a template may go out, and only where the service sends at all.
+    const offerTemplate = reply && sendMode !== null && !disabledReply && !windowOpen;
 
     const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
       if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
@@ -162,6 +167,13 @@ export const Composer = forwardRef<HTMLTextAreaElement, ComposerProps>(
             messaging={messaging}
             messagingFailed={props.messagingFailed}
             windowOpen={windowOpen}
+          />
+        ) : null}
+        {offerTemplate ? (
+          <TemplateReply
+            conversationId={props.conversationId}
+            open={templating}
+            onOpenChange={setTemplating}
           />
         ) : null}
         {reply && hasDraft ? (

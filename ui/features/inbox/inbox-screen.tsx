@@ -330,6 +330,7 @@ function Inbox() {
             {canReply ? (
               <Composer
                 ref={textRef}
+                conversationId={conversation.id}
                 mode={mode}
                 onModeChange={setMode}
                 text={text}

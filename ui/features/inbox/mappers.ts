@@ -50,6 +50,7 @@ export interface MessageWire {
   interactive_title?: string | null;
   interactive_description?: string | null;
   ai_draft_id?: string | null;
+  template_id?: string | null;
 }
 
 export interface MessagePageWire {
@@ -145,6 +146,7 @@ export function messageFromWire(wire: MessageWire): Message {
     ['interactiveTitle', wire.interactive_title],
     ['interactiveDescription', wire.interactive_description],
     ['aiDraftId', wire.ai_draft_id],
+    ['templateId', wire.template_id],
   ] as const;
   for (const [field, value] of optional) {
     if (value !== null && value !== undefined) message[field] = value;

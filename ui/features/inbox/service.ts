@@ -80,6 +80,20 @@ export const conversationService = {
     return messageFromWire(answer);
   },
 
+  /** A reply from a template: the service puts the values in and stores the text it sent. */
+  async sendTemplateMessage(
+    conversationId: string,
+    templateId: string,
+    variables: Readonly<Record<string, string>>,
+  ): Promise<Message> {
+    const answer = await apiClient.post<MessageWire>(`${path(conversationId)}/messages`, {
+      message_type: 'template',
+      template_id: templateId,
+      variables: { ...variables },
+    });
+    return messageFromWire(answer);
+  },
+
   async sendMediaMessage(
     conversationId: string,
     { mediaType, caption, file }: MediaAttachment,

@@ -47,6 +47,15 @@ export interface ConversationsActions {
     messageType?: string,
     options?: { aiDraftId?: string },
   ): Promise<boolean>;
+  /**
+   * Sends a reply from a template with a value for each of its placeholders. A refusal is not
+   * shown here: it rejects, for the composer to say why beside the values.
+   */
+  sendTemplateMessage(
+    conversationId: string,
+    templateId: string,
+    variables: Readonly<Record<string, string>>,
+  ): Promise<Message>;
   /** Holds the page of messages just older than the oldest held; false when there is none. */
   loadOlderMessages(conversationId: string): Promise<boolean>;
   sendMediaMessage(conversationId: string, attachment: MediaAttachment): Promise<boolean>;
@@ -231,6 +240,18 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         get().showToast('success', 'Message sent', 'Message delivered to backend.');
         await loadConversations();
         return true;
+      },
+
+      sendTemplateMessage: async (conversationId, templateId, variables) => {
+        const message = await conversationService.sendTemplateMessage(
+          conversationId,
+          templateId,
+          variables,
+        );
+        set((state) => ({ messages: appendOnce(state.messages, message) }));
+        get().showToast('success', 'Message sent', 'Template reply delivered to backend.');
+        await loadConversations();
+        return message;
       },
 
       sendMediaMessage: async (conversationId, attachment) => {

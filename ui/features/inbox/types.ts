@@ -55,6 +55,8 @@ export interface Message {
   interactiveDescription?: string;
   /** The copilot draft the reply was sent from. */
   aiDraftId?: string;
+  /** The message template the reply was sent from. */
+  templateId?: string;
 }
 
 export const QUICK_FILTERS = [
