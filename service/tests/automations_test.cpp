@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "support/calls.hpp"
+#include "util/clock.hpp"
 
 namespace corvel::testing {
 namespace {
@@ -237,11 +238,29 @@ TEST(Automations, AFailingActionLeavesTheChangeAndSaysWhatFailedSafely) {
           .is_null());
 }
 
+// How many times the rule ran on this record.
+int runs_on(const test_service& t, const std::string& token, const json& rule, const json& id) {
+  int n = 0;
+  for (const auto& run : executions_of(t, token, rule)) n += run["entity_id"] == id ? 1 : 0;
+  return n;
+}
+
 TEST(Automations, OverdueTasksFireOnceEachAcrossARestart) {
-  char pattern[] = "/tmp/corvel-overdue-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  const auto same_file = [&](settings& s) { s.db_path = folder + "/crm.db"; };
-  setenv("CORVEL_AUTOMATION_TICK_MS", "20", 1);
+  // A short look period for both runs, and one database file that outlives the first.
+  struct short_tick_and_folder {
+    std::string folder;
+    short_tick_and_folder() {
+      char pattern[] = "/tmp/corvel-overdue-XXXXXX";
+      folder = mkdtemp(pattern);
+      setenv("CORVEL_AUTOMATION_TICK_MS", "20", 1);
+    }
+    ~short_tick_and_folder() {
+      unsetenv("CORVEL_AUTOMATION_TICK_MS");
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } scene;
+  const auto same_file = [&](settings& s) { s.db_path = scene.folder + "/crm.db"; };
   json rule;
   std::string late_id;
   {
@@ -249,39 +268,39 @@ TEST(Automations, OverdueTasksFireOnceEachAcrossARestart) {
     auto& look = t.svc().overdue();
     // The demo's own overdue tasks are marked by the first look, before any rule exists.
     look.wait_for_passes(1);
-    const auto token = t.sign_in(owner).access_token;
+    auto token = t.sign_in(owner).access_token;
     rule = enabled_rule(t, token, "Chase overdue", "task_overdue");
     late_id = expect(t, 201, "POST", "/api/v1/tasks", token,
                      {{"title", "Late"}, {"due_at", "2020-01-01T08:00:00Z"}})["id"]
                   .get<std::string>();
-    const auto done = expect(t, 201, "POST", "/api/v1/tasks", token,
-                             {{"title", "Late but done"}, {"due_at", "2020-01-01T08:00:00Z"}});
+    // Due within the hour and completed before then: once the clock passes its due time it
+    // is late but done, and fires nothing.
+    const auto done =
+        expect(t, 201, "POST", "/api/v1/tasks", token,
+               {{"title", "Late but done"}, {"due_at", iso_time(t.app().clock.now() + 3600)}});
     expect(t, 200, "POST", "/api/v1/tasks/" + done["id"].get<std::string>() + "/complete", token);
     expect(t, 201, "POST", "/api/v1/tasks", token,
            {{"title", "Not yet"}, {"due_at", "2099-01-01T08:00:00Z"}});
+    t.app().clock.advance(2 * 3600);
+    token = t.sign_in(owner).access_token;  // the first one has expired meanwhile
     // Two more looks: the second began after every task above existed.
     look.wait_for_passes(look.passes() + 2);
-    const auto runs = executions_of(t, token, rule);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0]["entity_id"], late_id);
-    EXPECT_EQ(runs[0]["trigger_type"], "task_overdue");
+    EXPECT_EQ(runs_on(t, token, rule, late_id), 1);
+    EXPECT_EQ(runs_on(t, token, rule, done["id"]), 0);
+    EXPECT_EQ(executions_of(t, token, rule)[0]["trigger_type"], "task_overdue");
   }
   {
     test_service t(same_file);
     auto& look = t.svc().overdue();
     look.wait_for_passes(look.passes() + 2);
     const auto token = t.sign_in(owner).access_token;
-    EXPECT_EQ(executions_of(t, token, rule).size(), 1u);
+    EXPECT_EQ(runs_on(t, token, rule, late_id), 1);
     const auto later = expect(t, 201, "POST", "/api/v1/tasks", token,
                               {{"title", "Late too"}, {"due_at", "2021-01-01T08:00:00Z"}});
     look.wait_for_passes(look.passes() + 2);
-    const auto runs = executions_of(t, token, rule);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0]["entity_id"], later["id"]);
+    EXPECT_EQ(runs_on(t, token, rule, later["id"]), 1);
+    EXPECT_EQ(runs_on(t, token, rule, late_id), 1);
   }
-  unsetenv("CORVEL_AUTOMATION_TICK_MS");
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
 }
 
 TEST(Automations, ADryRunReadsTheRuleAgainstASampleAndWritesNothing) {

@@ -184,11 +184,17 @@ void add_rule(query& q, const rule& r, std::int64_t now_ms) {
     } else {
       match = "json_extract(f.value, '$.value') = " + q.arg(r.value) + " COLLATE NOCASE";
     }
-    q.where += op == "not_equals" ? " AND NOT EXISTS (" : " AND EXISTS (";
-    q.where +=
-        "SELECT 1 FROM json_each(c.custom_fields) f "
+    std::string has_city =
+        "EXISTS (SELECT 1 FROM json_each(c.custom_fields) f "
         "WHERE lower(trim(json_extract(f.value, '$.label'))) = 'city' AND " +
         match + ")";
+    // Reading every customer's fields as JSON is the slow part; a value the stored text does
+    // not hold at all rules the customer out first. JSON text escapes only quotes, backslashes
+    // and control characters, so any other value appears in it as typed.
+    if (r.value.find_first_of("\"\\") == std::string::npos)
+      has_city =
+          "(instr(lower(c.custom_fields), lower(" + q.arg(r.value) + ")) > 0 AND " + has_city + ")";
+    q.where += op == "not_equals" ? " AND NOT " + has_city : " AND " + has_city;
   } else if (r.field == "assignedAgent") {
     std::string match;
     if (op == "contains") {
