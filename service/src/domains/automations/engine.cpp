@@ -110,10 +110,9 @@ std::optional<std::string> customer_of(db::connection& db, const std::string& or
 
 std::string actor_label(const std::string& rule_name) { return "Automation " + rule_name; }
 
-void write_audit_event(db::connection& db, const app& a, const std::string& organization_id,
+void write_audit_event(db::transaction& tx, const app& a, const std::string& organization_id,
                        const stored_rule& rule, const std::string& execution_id, const subject& s,
                        const action& act) {
-  db::transaction tx(db);
   audit::event e{.organization_id = organization_id,
                  .by = {"", actor_label(rule.name)},
                  .action = "automation.executed",
@@ -125,13 +124,12 @@ void write_audit_event(db::connection& db, const app& a, const std::string& orga
   e.metadata = {
       {"automation_id", rule.id}, {"execution_id", execution_id}, {"trigger_type", s.trigger}};
   audit::record(tx, a.clock.now_ms(), e);
-  tx.commit();
 }
 
-void create_task(db::connection& db, const app& a, const std::string& organization_id,
+void create_task(db::transaction& tx, const app& a, const std::string& organization_id,
                  const stored_rule& rule, const std::string& execution_id, const subject& s,
                  const action& act) {
-  db::transaction tx(db);
+  auto& db = tx.db();
   const auto now_ms = a.clock.now_ms();
   tasks::task t;
   t.id = ids::random_id();
@@ -158,7 +156,6 @@ void create_task(db::connection& db, const app& a, const std::string& organizati
                 {"automation_id", rule.id},
                 {"execution_id", execution_id}};
   audit::record(tx, now_ms, e);
-  tx.commit();
 }
 
 std::string action_label(const std::string& type) {
@@ -174,10 +171,13 @@ std::string safe_summary(std::size_t n, const action& act, const std::exception&
          ".";
 }
 
+// One transaction per rule, so a run costs one commit; each action runs within a savepoint of
+// its own, and a failing one rolls back only what it did.
 void run_rule(app& a, db::connection& db, const std::string& organization_id,
               const stored_rule& rule, const subject& s) {
   const auto execution_id = ids::random_id();
   const auto started = iso_time_ms(a.clock.now_ms());
+  db::transaction tx(db);
   db.prepare(R"sql(
       INSERT INTO automation_executions (id, organization_id, automation_id, status,
         trigger_type, entity_type, entity_id, started_at)
@@ -189,18 +189,21 @@ void run_rule(app& a, db::connection& db, const std::string& organization_id,
   running_actions = true;
   for (std::size_t i = 0; i < rule.actions.size() && !failure; ++i) {
     const auto& act = rule.actions[i];
+    db.exec("SAVEPOINT automation_action");
     try {
       if (act.type == "write_audit_event")
-        write_audit_event(db, a, organization_id, rule, execution_id, s, act);
+        write_audit_event(tx, a, organization_id, rule, execution_id, s, act);
       else if (act.type == "create_task")
-        create_task(db, a, organization_id, rule, execution_id, s, act);
+        create_task(tx, a, organization_id, rule, execution_id, s, act);
+      db.exec("RELEASE automation_action");
     } catch (const std::exception& e) {
       failure = safe_summary(i + 1, act, e);
+      db.exec("ROLLBACK TO automation_action");
+      db.exec("RELEASE automation_action");
     }
   }
   running_actions = false;
   const auto finished = iso_time_ms(a.clock.now_ms());
-  db::transaction tx(db);
   db.prepare(
         "UPDATE automation_executions SET status = ?2, safe_error_summary = ?3, finished_at = ?4 "
         "WHERE id = ?1")
