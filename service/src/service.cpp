@@ -1,5 +1,6 @@
 #include "service.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,19 @@ std::string media_folder_for(const std::string& db_path, std::string& temporary)
   return ((parent.empty() ? fs::path(".") : parent) / "media").string();
 }
 
+// CORVEL_AUTOMATION_TICK_MS: how often the service looks for tasks that became overdue.
+std::chrono::milliseconds automation_tick() {
+  const auto text = process_env("CORVEL_AUTOMATION_TICK_MS");
+  if (!text || text->empty()) return std::chrono::milliseconds(30'000);
+  std::int64_t value = 0;
+  const auto* end = text->data() + text->size();
+  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
+  if (ec != std::errc{} || ptr != end || value <= 0)
+    throw std::runtime_error("CORVEL_AUTOMATION_TICK_MS must be a positive whole number, not \"" +
+                             *text + "\"");
+  return std::chrono::milliseconds(value);
+}
+
 settings checked(settings s, std::string& temporary_media_dir) {
   prepare_folder(s.db_path);
   if (s.media_dir.empty()) s.media_dir = media_folder_for(s.db_path, temporary_media_dir);
@@ -57,6 +71,7 @@ settings checked(settings s, std::string& temporary_media_dir) {
 
 service::service(settings s)
     : app_(std::make_unique<corvel::app>(checked(std::move(s), temporary_media_dir_))) {
+  const auto tick = automation_tick();
   {
     auto db = app_->db.acquire();
     db::migrate(*db);
@@ -111,12 +126,15 @@ service::service(settings s)
   delivery_->start(std::chrono::milliseconds(app_->config.delivery_tick_ms));
   chatter_ = std::make_unique<seed::demo_chatter>(*app_);
   chatter_->start(std::chrono::seconds(app_->config.demo_chatter_seconds));
+  overdue_ = std::make_unique<automations::overdue_scheduler>(*app_);
+  overdue_->start(tick);
 
   if (!app_->config.ui_dir.empty()) serve_ui(app_->config.ui_dir);
 }
 
 service::~service() {
   stop();
+  if (overdue_) overdue_->stop();
   if (chatter_) chatter_->stop();
   if (delivery_) delivery_->stop();
   if (!temporary_media_dir_.empty()) {

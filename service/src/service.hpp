@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "domains/automations/scheduler.hpp"
 #include "domains/conversations/delivery.hpp"
 #include "http/router.hpp"
 #include "seed/demo_chatter.hpp"
@@ -39,6 +40,8 @@ class service {
   [[nodiscard]] conversations::delivery& delivery() { return *delivery_; }
   // The demo customers who write in by themselves (--demo-chatter), for tests that ask one to.
   [[nodiscard]] seed::demo_chatter& chatter() { return *chatter_; }
+  // The look for overdue tasks that fires "task overdue", for tests that wait on its passes.
+  [[nodiscard]] automations::overdue_scheduler& overdue() { return *overdue_; }
 
  private:
   void serve_ui(const std::string& dir);
@@ -50,6 +53,7 @@ class service {
   std::unique_ptr<http::router> router_;
   std::unique_ptr<conversations::delivery> delivery_;
   std::unique_ptr<seed::demo_chatter> chatter_;
+  std::unique_ptr<automations::overdue_scheduler> overdue_;
   int port_ = 0;
   bool demo_seeded_ = false;
   std::atomic<bool> stopping_{false};

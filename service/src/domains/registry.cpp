@@ -7,6 +7,8 @@
 #include "domains/audit/schema.hpp"
 #include "domains/auth/routes.hpp"
 #include "domains/auth/schema.hpp"
+#include "domains/automations/routes.hpp"
+#include "domains/automations/schema.hpp"
 #include "domains/conversations/routes.hpp"
 #include "domains/conversations/schema.hpp"
 #include "domains/copilot/routes.hpp"
@@ -19,6 +21,8 @@
 #include "domains/products/routes.hpp"
 #include "domains/products/schema.hpp"
 #include "domains/roles/routes.hpp"
+#include "domains/segments/routes.hpp"
+#include "domains/segments/schema.hpp"
 #include "domains/tasks/routes.hpp"
 #include "domains/tasks/schema.hpp"
 #include "domains/team/routes.hpp"
@@ -42,6 +46,8 @@ constexpr std::array list{
     domain{"orders", orders::schema, orders::register_routes},
     domain{"events", nullptr, events::register_routes},
     domain{"copilot", copilot::schema, copilot::register_routes},
+    domain{"segments", segments::schema, segments::register_routes},
+    domain{"automations", automations::schema, automations::register_routes},
 };
 
 }  // namespace

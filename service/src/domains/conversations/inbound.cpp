@@ -2,6 +2,7 @@
 
 #include "app.hpp"
 #include "domains/audit/audit.hpp"
+#include "domains/automations/engine.hpp"
 #include "domains/conversations/thread.hpp"
 #include "domains/conversations/wire.hpp"
 #include "domains/customers/repository.hpp"
@@ -15,6 +16,7 @@ message receive(app& a, const std::string& organization_id, const std::string& c
                 const inbound& in) {
   auto db = a.db.acquire();
   message m;
+  std::optional<std::string> opened;  // the customer's name, when this message opened a thread
   // A customer writing in is not a change of the team's: nothing for the trail.
   audit::in_transaction(*db, a.clock, [&]() -> std::optional<audit::event> {
     auto customer = customers::find(*db, organization_id, customer_id);
@@ -32,6 +34,7 @@ message receive(app& a, const std::string& organization_id, const std::string& c
       fresh.activity_at = fresh.created_at = fresh.updated_at = now;
       insert(*db, fresh);
       c = fresh;
+      opened = customer->display_name;
     }
     m.id = ids::random_id();
     m.organization_id = organization_id;
@@ -55,6 +58,9 @@ message receive(app& a, const std::string& organization_id, const std::string& c
   });
   announce_message(a, "message.created", m);
   announce_conversation(a, *db, organization_id, m.conversation_id);
+  if (opened)
+    automations::observe(a, *db, organization_id, "conversation_opened", "conversation",
+                         m.conversation_id, *opened);
   return m;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app.hpp"
 #include "domains/audit/audit.hpp"
+#include "domains/automations/engine.hpp"
 #include "domains/customers/input.hpp"
 #include "domains/team/repository.hpp"
 #include "http/envelopes.hpp"
@@ -157,6 +158,7 @@ void create_customer(http::context& ctx) {
     return e;
   });
   ctx.send(to_json(*find(*db, org, c.id)), 201);
+  automations::observe(ctx.app, *db, org, "customer_created", "customer", c.id, c.display_name);
 }
 
 // Names every field the body holds that a PATCH may not change.
@@ -182,6 +184,7 @@ void update_customer(http::context& ctx) {
 
   auto db = ctx.app.db.acquire();
   customer answer;
+  bool changed = false;
   audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
     const auto before = require(*db, ctx);
     auto after = before;
@@ -270,9 +273,13 @@ void update_customer(http::context& ctx) {
         ctx.caller().display_name + " updated the customer " + after.display_name + ".");
     e.changes = std::move(changes);
     answer = *find(*db, org, before.id);
+    changed = true;
     return e;
   });
   ctx.send(to_json(answer));
+  if (changed)
+    automations::observe(ctx.app, *db, org, "customer_updated", "customer", answer.id,
+                         answer.display_name);
 }
 
 void set_archived(http::context& ctx, bool archive) {

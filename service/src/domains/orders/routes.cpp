@@ -4,6 +4,7 @@
 
 #include "app.hpp"
 #include "domains/audit/audit.hpp"
+#include "domains/automations/engine.hpp"
 #include "domains/orders/input.hpp"
 #include "domains/team/repository.hpp"
 #include "http/envelopes.hpp"
@@ -205,14 +206,24 @@ audit::event write_note(db::connection& db, const http::context& ctx, const orde
   return e;
 }
 
+// After a change committed: the automations of a new status.
+void observe_status(http::context& ctx, db::connection& db, const std::string& status_before,
+                    const order& after) {
+  if (after.status != status_before)
+    automations::observe(ctx.app, db, after.organization_id, "order_status_changed", "order",
+                         after.id, after.order_number);
+}
+
 // Runs one change of an existing order: change() edits a copy, record_changes() writes what
 // differs. Answers the order as it then stands.
 template <typename Change>
 void change_order(http::context& ctx, Change&& change) {
   auto db = ctx.app.db.acquire();
   order answer;
+  std::string status_before;
   audit::in_transaction(*db, ctx.app.clock, [&] {
     const auto before = require(*db, ctx);
+    status_before = before.status;
     auto after = before;
     const auto now = iso_time_ms(ctx.app.clock.now_ms());
     change(after);
@@ -221,6 +232,7 @@ void change_order(http::context& ctx, Change&& change) {
     return events;
   });
   ctx.send(to_json(answer));
+  observe_status(ctx, *db, status_before, answer);
 }
 
 // A vocabulary word as a list filter; "all" (what the client's selects start with) is none.
@@ -313,6 +325,7 @@ void create_order(http::context& ctx) {
     return e;
   });
   ctx.send(to_json(*find(*db, org, o.id)), 201);
+  automations::observe(ctx.app, *db, org, "order_created", "order", o.id, o.order_number);
 }
 
 // Names every field the body holds that a PATCH does not take.
@@ -358,8 +371,10 @@ void update_order(http::context& ctx) {
   const auto lines = body.has("items") ? std::optional(read_items(*db, org, body)) : std::nullopt;
 
   order answer;
+  std::string status_before;
   audit::in_transaction(*db, ctx.app.clock, [&] {
     const auto before = require(*db, ctx);
+    status_before = before.status;
     if (expected != 0 && expected != before.version) throw http::conflict(stale_version);
     auto after = before;
     const auto now = iso_time_ms(ctx.app.clock.now_ms());
@@ -387,6 +402,7 @@ void update_order(http::context& ctx) {
     return events;
   });
   ctx.send(to_json(answer));
+  observe_status(ctx, *db, status_before, answer);
 }
 
 void set_status(http::context& ctx) {

@@ -2,6 +2,7 @@
 
 #include "app.hpp"
 #include "domains/audit/audit.hpp"
+#include "domains/automations/engine.hpp"
 #include "http/envelopes.hpp"
 #include "http/problem.hpp"
 #include "http/query.hpp"
@@ -95,6 +96,7 @@ void create_task(http::context& ctx) {
     return e;
   });
   ctx.send(to_json(t), 201);
+  automations::observe(ctx.app, *db, t.organization_id, "task_created", "task", t.id, t.title);
 }
 
 void set_completed(http::context& ctx, bool complete) {
@@ -120,6 +122,9 @@ void set_completed(http::context& ctx, bool complete) {
     return e;
   });
   ctx.send(to_json(answer));
+  if (complete)
+    automations::observe(ctx.app, *db, answer.organization_id, "task_completed", "task", answer.id,
+                         answer.title);
 }
 
 }  // namespace

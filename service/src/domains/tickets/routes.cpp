@@ -4,6 +4,7 @@
 
 #include "app.hpp"
 #include "domains/audit/audit.hpp"
+#include "domains/automations/engine.hpp"
 #include "domains/team/repository.hpp"
 #include "domains/tickets/input.hpp"
 #include "domains/tickets/workflow.hpp"
@@ -185,6 +186,18 @@ void create_ticket(http::context& ctx) {
     return e;
   });
   ctx.send(to_json(*find(*db, org, t.id)), 201);
+  automations::observe(ctx.app, *db, org, "ticket_created", "ticket", t.id, t.ticket_number);
+}
+
+// After a change committed: the automations of what it did to priority and status.
+void observe_change(http::context& ctx, db::connection& db, const ticket& before,
+                    const ticket& after) {
+  if (after.priority != before.priority)
+    automations::observe(ctx.app, db, after.organization_id, "ticket_priority_changed", "ticket",
+                         after.id, after.ticket_number);
+  if (after.status == "resolved" && before.status != "resolved")
+    automations::observe(ctx.app, db, after.organization_id, "ticket_resolved", "ticket", after.id,
+                         after.ticket_number);
 }
 
 // Names every field the body holds that a PATCH may not change.
@@ -224,9 +237,10 @@ void update_ticket(http::context& ctx) {
     assignee.emplace(read_member(*db, org, body, "assigned_membership_id"));
 
   ticket answer;
+  ticket prior;
   audit::in_transaction(*db, ctx.app.clock, [&] {
     std::vector<audit::event> events;
-    const auto before = require(*db, ctx);
+    const auto before = prior = require(*db, ctx);
     auto after = before;
     const auto now = iso_time_ms(ctx.app.clock.now_ms());
     if (target && !may_move(before.status, *target))
@@ -307,6 +321,7 @@ void update_ticket(http::context& ctx) {
     return events;
   });
   ctx.send(to_json(answer));
+  observe_change(ctx, *db, prior, answer);
 }
 
 void assign_ticket(http::context& ctx) {
@@ -347,8 +362,9 @@ void set_status(http::context& ctx) {
   require_key(ctx, key_for_target(target));
   auto db = ctx.app.db.acquire();
   ticket answer;
+  ticket prior;
   audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
-    const auto before = require(*db, ctx);
+    const auto before = prior = require(*db, ctx);
     if (!may_move(before.status, target)) throw http::conflict(refused_move(before.status, target));
     auto after = before;
     const auto now = iso_time_ms(ctx.app.clock.now_ms());
@@ -361,6 +377,7 @@ void set_status(http::context& ctx) {
     return status_event(ctx, before, after);
   });
   ctx.send(to_json(answer));
+  observe_change(ctx, *db, prior, answer);
 }
 
 void add_ticket_note(http::context& ctx) {
