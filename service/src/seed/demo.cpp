@@ -39,6 +39,7 @@ const std::vector<part>& parts() {
       {"tasks", seed_tasks},
       {"products", seed_products},
       {"orders", seed_orders},
+      {"templates", seed_templates},
   };
   // clang-format on
   return all;
