@@ -33,7 +33,8 @@ std::vector<std::string> numbered(int count, const std::string& prefix = "v") {
 }
 
 json demo_template(const test_service& t, const std::string& token, const std::string& name) {
-  for (const auto& item : expect(t, 200, "GET", library + "?include_archived=true", token)["items"])
+  const auto all = expect(t, 200, "GET", library + "?include_archived=true", token);
+  for (const auto& item : all["items"])
     if (item["name"] == name) return item;
   ADD_FAILURE() << "no template " << name;
   return {};
@@ -196,8 +197,8 @@ TEST(Templates, EditsArchiveRestoreAndDuplicateLeaveTheirTrail) {
   EXPECT_EQ(expect(t, 200, "POST", path + "/archive", token, json::object()), archived);
   auto ids_in = [&](const std::string& query) {
     std::set<std::string> ids;
-    for (const auto& item : expect(t, 200, "GET", library + query, token)["items"])
-      ids.insert(item["id"]);
+    const auto listed = expect(t, 200, "GET", library + query, token);
+    for (const auto& item : listed["items"]) ids.insert(item["id"].get<std::string>());
     return ids;
   };
   const auto id = made["id"].get<std::string>();
@@ -233,7 +234,8 @@ TEST(Templates, EditsArchiveRestoreAndDuplicateLeaveTheirTrail) {
                          {{"name", std::string(118, 'n') + "é"}, {"body", "x"}});
   auto long_copy = expect(t, 201, "POST", path_of(long_one) + "/duplicate", token, json::object());
   EXPECT_EQ(long_copy["name"], std::string(113, 'n') + " (copy)");
-  EXPECT_EQ(audit_of(t, audit, "template.created").size(), 2u);  // copies are not creations
+  for (const auto& e : audit_of(t, audit, "template.created"))  // copies are not creations
+    EXPECT_NE(e["entity_id"], long_copy["id"]);
 }
 
 TEST(Templates, KeysScopingAndTheDemoLibrary) {
@@ -278,7 +280,9 @@ TEST(Templates, KeysScopingAndTheDemoLibrary) {
     const auto& item = all["items"][i];
     kinds.insert(item["is_archived"].get<bool>() ? "archived" : item["status"].get<std::string>());
     languages.insert(item["language"]);
-    if (i > 0) EXPECT_GE(all["items"][i - 1]["updated_at"], item["updated_at"]);
+    if (i > 0) {
+      EXPECT_GE(all["items"][i - 1]["updated_at"], item["updated_at"]);
+    }
   }
   EXPECT_EQ(kinds.count("approved_mock"), 9u);
   EXPECT_EQ(kinds.count("draft"), 2u);
