@@ -26,6 +26,8 @@
 #include "domains/tasks/routes.hpp"
 #include "domains/tasks/schema.hpp"
 #include "domains/team/routes.hpp"
+#include "domains/templates/routes.hpp"
+#include "domains/templates/schema.hpp"
 #include "domains/tickets/routes.hpp"
 #include "domains/tickets/schema.hpp"
 
@@ -46,6 +48,7 @@ constexpr std::array list{
     domain{"orders", orders::schema, orders::register_routes},
     domain{"events", nullptr, events::register_routes},
     domain{"copilot", copilot::schema, copilot::register_routes},
+    domain{"templates", templates::schema, templates::register_routes},
     domain{"segments", segments::schema, segments::register_routes},
     domain{"automations", automations::schema, automations::register_routes},
 };

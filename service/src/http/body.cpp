@@ -213,4 +213,26 @@ std::vector<body> body::objects(std::string_view field) const {
   return items;
 }
 
+std::vector<std::string> body::texts(std::string_view field) const {
+  const auto* v = find(field);
+  if (v == nullptr) return {};
+  const auto name = name_of(field);
+  if (!v->is_array()) throw invalid_field(name, "must be a list of text");
+  std::vector<std::string> out;
+  for (const auto& item : *v) {
+    if (!item.is_string()) throw invalid_field(name, "must be a list of text");
+    auto value = text::trim(item.get_ref<const std::string&>());
+    if (text::has_control(value)) throw control_characters(name);
+    out.push_back(std::move(value));
+  }
+  return out;
+}
+
+body body::object(std::string_view field) const {
+  const auto* v = find(field);
+  if (v == nullptr) return body(nlohmann::json::object(), name_of(field));
+  if (!v->is_object()) throw invalid_field(name_of(field), "must be an object");
+  return body(*v, name_of(field));
+}
+
 }  // namespace corvel::http

@@ -57,6 +57,12 @@ class body {
   // A list of objects, each read with the same reader; refusals name "field[i].part". Absent
   // or null reads as an empty list.
   [[nodiscard]] std::vector<body> objects(std::string_view field) const;
+  // A list of text, each item trimmed (blank items stay, as empty text); absent or null reads
+  // as an empty list.
+  [[nodiscard]] std::vector<std::string> texts(std::string_view field) const;
+  // One object, read with the same reader; refusals name "field.part". Absent or null reads
+  // as an empty object.
+  [[nodiscard]] body object(std::string_view field) const;
 
   // The field names present, for routes that refuse fields they do not know.
   [[nodiscard]] std::vector<std::string> fields() const;

@@ -8,6 +8,10 @@ api_error invalid_field(std::string_view field, std::string_view message) {
   return {422, std::string(field) + ": " + std::string(message)};
 }
 
+api_error refused_field(std::string field, std::string sentence) {
+  return api_error(problem{422, std::move(sentence), {}, std::move(field)});
+}
+
 api_error unauthorized(std::string detail) {
   return api_error(problem{401, std::move(detail), {{"WWW-Authenticate", "Bearer"}}});
 }
@@ -25,7 +29,9 @@ void send_json(httplib::Response& res, int status, const json& body) {
 
 void send_problem(httplib::Response& res, const problem& p) {
   for (const auto& [name, value] : p.headers) res.set_header(name, value);
-  send_json(res, p.status, json{{"detail", p.detail}});
+  auto body = json{{"detail", p.detail}};
+  if (!p.field.empty()) body["field"] = p.field;
+  send_json(res, p.status, body);
 }
 
 }  // namespace corvel::http

@@ -17,6 +17,9 @@ struct problem {
   int status;
   std::string detail;
   std::vector<std::pair<std::string, std::string>> headers{};
+  // The request field a 422 is about, sent as "field" beside a detail that is a whole sentence
+  // meant for people (a form shows it as it is); empty when the detail names the field itself.
+  std::string field{};
 };
 
 // Thrown by handlers and the helpers they call; the router turns it into the response.
@@ -38,6 +41,8 @@ inline constexpr std::string_view instant_rule =
 api_error bad_request(std::string detail);
 // 422 naming the field first: "email: must be a valid e-mail address".
 api_error invalid_field(std::string_view field, std::string_view message);
+// 422 whose detail is exactly the given sentence, naming the field beside it.
+api_error refused_field(std::string field, std::string sentence);
 api_error unauthorized(std::string detail);
 api_error forbidden(std::string detail);
 api_error not_found(std::string detail = "Not found");

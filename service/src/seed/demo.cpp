@@ -39,6 +39,7 @@ const std::vector<part>& parts() {
       {"tasks", seed_tasks},
       {"products", seed_products},
       {"orders", seed_orders},
+      {"templates", seed_templates},
       {"segments-and-automations", seed_segments_and_automations},
   };
   // clang-format on

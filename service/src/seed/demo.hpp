@@ -60,6 +60,7 @@ void seed_tickets(demo_context& ctx);
 void seed_tasks(demo_context& ctx);
 void seed_products(demo_context& ctx);
 void seed_orders(demo_context& ctx);
+void seed_templates(demo_context& ctx);
 void seed_segments_and_automations(demo_context& ctx);
 
 // Adds `count` more generated customers to the demo organization in one transaction (for

@@ -42,7 +42,7 @@ constexpr const char* message_columns = R"sql(
   m.client_message_id, m.attempts, m.next_step_at, m.created_at, m.sent_at, m.delivered_at,
   m.read_at, m.failed_at,
   a.id, a.organization_id, a.media_type, a.content_type, a.original_filename, a.safe_filename,
-  a.byte_size, a.sha256, a.uploaded_by_user_id, a.created_at, m.ai_draft_id)sql";
+  a.byte_size, a.sha256, a.uploaded_by_user_id, a.created_at, m.ai_draft_id, m.template_id)sql";
 
 constexpr const char* message_from =
     " FROM messages m LEFT JOIN media_assets a ON a.id = m.media_id";
@@ -82,6 +82,7 @@ message read_message(const db::statement& st) {
   m.failed_at = st.optional_text(23);
   if (!st.is_null(24)) m.media = read_media(st, 24);
   m.ai_draft_id = st.optional_text(34);
+  m.template_id = st.optional_text(35);
   return m;
 }
 
@@ -243,15 +244,16 @@ void insert(db::connection& db, message& m) {
         message_type, body, status, simulated, sender_user_id, failure_reason, interactive_type,
         interactive_reply_id, interactive_title, interactive_description, media_id,
         client_message_id, attempts, next_step_at, created_at, sent_at, delivered_at, read_at,
-        failed_at)
+        failed_at, template_id)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18,
-              ?19, ?20, ?21, ?22, ?23, ?24))sql");
-  st.bind_all(
-      m.id, m.organization_id, m.conversation_id, m.customer_id, m.direction, m.message_type,
-      m.body, m.status, m.simulated, m.sender_user_id, m.failure_reason, m.interactive_type,
-      m.interactive_reply_id, m.interactive_title, m.interactive_description,
-      m.media ? std::optional(m.media->id) : std::optional<std::string>(), m.client_message_id,
-      m.attempts, m.next_step_at, m.created_at, m.sent_at, m.delivered_at, m.read_at, m.failed_at);
+              ?19, ?20, ?21, ?22, ?23, ?24, ?25))sql");
+  st.bind_all(m.id, m.organization_id, m.conversation_id, m.customer_id, m.direction,
+              m.message_type, m.body, m.status, m.simulated, m.sender_user_id, m.failure_reason,
+              m.interactive_type, m.interactive_reply_id, m.interactive_title,
+              m.interactive_description,
+              m.media ? std::optional(m.media->id) : std::optional<std::string>(),
+              m.client_message_id, m.attempts, m.next_step_at, m.created_at, m.sent_at,
+              m.delivered_at, m.read_at, m.failed_at, m.template_id);
   st.run();
   m.seq = sqlite3_last_insert_rowid(db.raw());
 }

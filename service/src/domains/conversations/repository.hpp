@@ -73,6 +73,7 @@ struct message {
   std::optional<std::string> failed_at;
   std::optional<media_asset> media;
   std::optional<std::string> ai_draft_id;  // the copilot draft it was sent from
+  std::optional<std::string> template_id;  // the message template it was written from
 };
 
 struct list_query {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 
 #include "app.hpp"
 #include "auth/authenticate.hpp"
@@ -16,6 +17,8 @@
 #include "domains/copilot/repository.hpp"
 #include "domains/customers/repository.hpp"
 #include "domains/team/repository.hpp"
+#include "domains/templates/input.hpp"
+#include "domains/templates/repository.hpp"
 #include "http/envelopes.hpp"
 #include "http/problem.hpp"
 #include "http/query.hpp"
@@ -31,6 +34,7 @@ using nlohmann::json;
 constexpr std::size_t max_body = 4096;  // WhatsApp's limit for a text message
 constexpr std::size_t max_caption = 1024;
 constexpr std::size_t max_client_id = 100;
+constexpr std::size_t max_template_value = 1024;
 
 json optional_json(const std::optional<std::string>& value) {
   return value ? json(*value) : json();
@@ -112,6 +116,7 @@ audit::event commit_message(const http::context& ctx, db::connection& db, conver
   e.metadata = {
       {"conversation_id", c.id}, {"customer_id", c.customer_id}, {"message_type", m.message_type}};
   if (m.media) e.metadata["media_id"] = m.media->id;
+  if (m.template_id) e.metadata["template_id"] = *m.template_id;
   return e;
 }
 
@@ -164,11 +169,47 @@ void list_messages(http::context& ctx) {
       page.has_more, page.items.empty() ? std::nullopt : std::optional(page.items.front().id)));
 }
 
+// The values a template reply fills its placeholders with, by key ("1", "customer_name"). A
+// blank value is no value: the rendering names the placeholder it leaves empty.
+std::map<std::string, std::string> template_values(const http::body& body) {
+  const auto given = body.object("variables");
+  std::map<std::string, std::string> values;
+  for (const auto& key : given.fields())
+    if (auto value = given.optional_text(key, {.max = max_template_value, .multiline = true}))
+      values.emplace(key, std::move(*value));
+  return values;
+}
+
+// The message a template reply sends: the organization's active template, its placeholders
+// filled in. Approved templates are what WhatsApp accepts outside the reply window, so only
+// the send mode can refuse it.
+message from_template(const http::context& ctx, db::connection& db, const conversation& c,
+                      const std::string& template_id,
+                      const std::map<std::string, std::string>& values, std::int64_t now_ms) {
+  check_sending_enabled(ctx.app.config);
+  const auto t = templates::find(db, c.organization_id, template_id);
+  if (!t || !t->sendable())
+    throw http::refused_field("template_id", "Only active templates can be sent.");
+  auto rendered = templates::render(t->body, values);
+  if (text::length(rendered) > max_body)
+    throw http::invalid_field("variables", "would make the message longer than " +
+                                               std::to_string(max_body) + " characters");
+  auto m = outgoing(ctx, c, "template", std::move(rendered), now_ms);
+  m.template_id = t->id;
+  return m;
+}
+
 void send_message(http::context& ctx) {
   const auto body = ctx.body();
   // Media go to /messages/media, as a form with the file.
-  const auto type = body.choice("message_type", {"text", "internal_note"}, "text");
-  const auto text = body.text("body", {.max = max_body, .multiline = true});
+  const auto type = body.choice("message_type", {"text", "internal_note", "template"}, "text");
+  const bool templated = type == "template";
+  // A template reply's text is the template's: it has no body of its own.
+  const auto text =
+      templated ? std::string() : body.text("body", {.max = max_body, .multiline = true});
+  const auto template_id = templated ? body.optional_id("template_id") : std::nullopt;
+  if (templated && !template_id) throw http::invalid_field("template_id", "is required");
+  const auto values = templated ? template_values(body) : std::map<std::string, std::string>();
   const auto client_id = body.optional_text("client_message_id", {.max = max_client_id});
   const auto draft_id = body.optional_id("ai_draft_id");
 
@@ -181,8 +222,12 @@ void send_message(http::context& ctx) {
     if (client_id) earlier = find_by_client_id(*db, c.id, *client_id);
     if (earlier) return std::nullopt;
     const auto now_ms = ctx.app.clock.now_ms();
-    if (type != "internal_note") check_send_allowed(ctx.app.config, c, now_ms);
-    m = outgoing(ctx, c, type, text, now_ms);
+    if (templated) {
+      m = from_template(ctx, *db, c, *template_id, values, now_ms);
+    } else {
+      if (type != "internal_note") check_send_allowed(ctx.app.config, c, now_ms);
+      m = outgoing(ctx, c, type, text, now_ms);
+    }
     m.client_message_id = client_id;
     auto e = commit_message(ctx, *db, c, m, now_ms);
     use_draft(*db, c, m, draft_id, now_ms, e);

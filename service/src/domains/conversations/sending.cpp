@@ -22,10 +22,14 @@ const char* name_of(send_mode mode) {
   return "disabled";
 }
 
-void check_send_allowed(const settings& s, const conversation& c, std::int64_t now_ms) {
+void check_sending_enabled(const settings& s) {
   if (mode_of(s) == send_mode::disabled)
     throw http::conflict(s.meta_live_mode ? "Live sending is disabled (META_ALLOW_LIVE_SEND=false)."
                                           : "Live sending is disabled (META_LIVE_MODE=false).");
+}
+
+void check_send_allowed(const settings& s, const conversation& c, std::int64_t now_ms) {
+  check_sending_enabled(s);
   const auto closes = c.window_expires_at ? parse_instant(*c.window_expires_at) : std::nullopt;
   if (!closes || now_ms >= *closes)
     throw http::api_error(422,

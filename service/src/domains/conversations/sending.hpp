@@ -19,8 +19,11 @@ enum class send_mode {
 send_mode mode_of(const settings& s);
 const char* name_of(send_mode mode);
 
-// Throws the refusal for a customer-facing send: 409 when sending is disabled (checked
-// first), 422 when the reply window is closed at now_ms.
+// Throws the 409 of a service whose settings leave sending disabled.
+void check_sending_enabled(const settings& s);
+// Throws the refusal for a free-form customer-facing send: 409 when sending is disabled
+// (checked first), 422 when the reply window is closed at now_ms. A message from an approved
+// template is exempt from the window and checks only the first.
 void check_send_allowed(const settings& s, const conversation& c, std::int64_t now_ms);
 
 }  // namespace corvel::conversations

@@ -63,6 +63,7 @@ json to_json(const message& m, const app& a) {
           {"client_message_id", optional_json(m.client_message_id)},
           {"media", std::move(media)},
           {"ai_draft_id", optional_json(m.ai_draft_id)},
+          {"template_id", optional_json(m.template_id)},
           {"created_at", m.created_at},
           {"sent_at", optional_json(m.sent_at)},
           {"delivered_at", optional_json(m.delivered_at)},
