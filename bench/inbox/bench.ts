@@ -257,13 +257,22 @@ async function inDesktopHost(short: string): Promise<Figures> {
           return outcome.value as T;
         },
         reloadAt: async (hash) => {
-          await h.execute(`location.hash = ${JSON.stringify(hash)};`);
-          await h.execute('location.reload();');
-          await h.waitForPage();
+          // A mark the reload wipes tells the fresh page from the one before it.
+          await h.execute(
+            `location.hash = ${JSON.stringify(hash)};
+             window.__beforeReload = true;
+             setTimeout(() => location.reload(), 0);`,
+          );
           await until(
-            'the workspace after the reload',
-            () => h.execute<string>('return location.hash;'),
-            (seen) => seen === hash,
+            'the page loaded afresh',
+            () =>
+              h.execute<boolean>(
+                `return !window.__beforeReload && document.readyState === 'complete' &&
+                   !!document.getElementById('root')?.childElementCount &&
+                   location.hash === ${JSON.stringify(hash)};`,
+              ),
+            Boolean,
+            60_000,
           );
         },
       },

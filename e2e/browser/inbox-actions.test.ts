@@ -152,6 +152,7 @@ test('a suggested reply is sent, and the provider never sees the phone number or
   expect(sent).toContain('Can the bench come on Saturday?');
   expect(sent).toContain('[phone]');
   expect(sent).toContain('[email]');
+  expect(sent).not.toContain(phone);
   expect(sent).not.toContain(nationalDigits);
   expect(sent.toLowerCase()).not.toContain(email.toLowerCase());
 
