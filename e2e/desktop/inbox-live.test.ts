@@ -60,13 +60,10 @@ it('shows a customer message that arrives while the inbox is open', async () => 
   const h = host;
   await signIn(h);
   await h.execute(`location.hash = '#/app/inbox/${encodeURIComponent(open.id)}';`);
-  const before = await until(
+  await until(
     'the open thread',
     () => readInbox(h),
     (view) => view.hash.startsWith('#/app/inbox/') && !!view.thread && view.cards.length > 0,
-  );
-  expect(before.cards.some((card) => card.startsWith(`${quiet.customer_display_name},`))).toBe(
-    true,
   );
   // Everything from here on must happen in this page: a reload would show it without the stream.
   await h.execute('window.stillHere = true;');
@@ -80,7 +77,8 @@ it('shows a customer message that arrives while the inbox is open', async () => 
     (view) => view.thread?.includes(inThread) === true,
   );
 
-  // Someone at the bottom of the list writes: their card comes to the top with a badge.
+  // Someone far down the list (beyond the cards drawn) writes: their card comes to the top
+  // with a badge.
   await customerWrites(baseURL, token, quiet.customer_id, 'Is the teak bench still available?');
   const after = await until(
     'the card at the top with its unread badge',
