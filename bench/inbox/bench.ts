@@ -69,6 +69,8 @@ if (!window.__bench) {
     const longTasks = [];
     let observer = null;
     try {
+      // WebKit takes the type without complaint and reports nothing: ask first.
+      if (!PerformanceObserver.supportedEntryTypes.includes('longtask')) throw new Error('none');
       observer = new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) longTasks.push(entry.duration);
       });
