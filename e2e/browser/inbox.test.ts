@@ -2,17 +2,16 @@
 // card rises with its unread badge without a reload; a reply goes out in simulated mode and
 // its ticks reach "read" live; a note is saved beside it.
 import type { Page } from '@playwright/test';
+import { conversations, customerWrites } from '../support/conversations';
 import { issueToken } from '../support/tokens';
 import { expect, test } from './fixtures';
 import { signIn } from './sign-in';
 
-test.use({ serviceOptions: { args: ['--demo-tools'] } });
-
-interface ConversationRow {
-  id: string;
-  customer_id: string;
-  customer_display_name: string;
-}
+// The simulated provider fails a share of sends at random unless told otherwise; this reply
+// must go on to "read".
+test.use({
+  serviceOptions: { args: ['--demo-tools'], env: { CORVEL_SIMULATED_FAILURE_RATE: '0' } },
+});
 
 const cards = (page: Page) =>
   page
@@ -21,23 +20,6 @@ const cards = (page: Page) =>
     .or(page.getByLabel('Conversations').getByRole('link'));
 
 const timeline = (page: Page) => page.getByLabel('Message timeline');
-
-async function conversations(baseURL: string, token: string): Promise<ConversationRow[]> {
-  const answer = await fetch(`${baseURL}/api/v1/conversations?limit=100`, {
-    headers: { Authorization: `Bearer ${token}`, Accept: 'application/json' },
-  });
-  expect(answer.status).toBe(200);
-  return ((await answer.json()) as { items: ConversationRow[] }).items;
-}
-
-async function customerWrites(baseURL: string, token: string, customerId: string, body: string) {
-  const answer = await fetch(`${baseURL}/api/v1/demo/customers/${customerId}/messages`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ body }),
-  });
-  expect(answer.status).toBeLessThan(300);
-}
 
 test('a customer writes in live, the reply goes out simulated and is read, a note stays', async ({
   page,

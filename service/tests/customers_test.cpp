@@ -319,6 +319,7 @@ TEST(Customers, RefusedInputIsNamedAndWritesNothing) {
       {with("lifecycle_status", "archived"), 422, "lifecycle_status:"},
       {with("lifecycle_status", "gold"), 422, "lifecycle_status:"},
       {with("source", "Drop Table"), 422, "source:"},
+      {with("source", "   "), 422, "source:"},
       {with("tag_ids", "vip"), 422, "tag_ids:"},
       {with("tag_ids", {"no-such-tag"}), 422, "tag_ids:"},
       {with("assigned_membership_id", chebet), 422, "assigned_membership_id:"},

@@ -188,6 +188,9 @@ TEST(Input, BodyReaderRefusesWithOneWordingNamingTheField) {
       {R"({"name": "Wanjiku"})", name, 422, "name: must be at most 5 characters"},
       {R"({"name": "Ámina"})", name, 0, ""},  // characters, not bytes
       {R"({"secret": " ab"})", secret, 0, ""},
+      // Kept as typed, yet blanks alone are no text.
+      {R"({"secret": "    "})", secret, 422, "secret: is required"},
+      {R"({"secret": "\t\n "})", secret, 422, "secret: is required"},
       {R"({"secret": "ab"})", secret, 422, "secret: must be at least 3 characters"},
       {R"({"count": 9})", count, 0, ""},
       {R"({"count": 10})", count, 422, "count: must be a whole number from 1 to 9"},

@@ -90,7 +90,8 @@ TEST(Register, InvalidFieldsAreRefusedNamingTheFieldWithNothingWritten) {
       {"email", "amani@acme"},
       {"email", "am ani@acme.co.ke"},
       {"password", "1234567"},
-      {"password", "ñandú12"},  // 7 characters, 9 bytes
+      {"password", "ñandú12"},     // 7 characters, 9 bytes
+      {"password", "          "},  // long enough, and no password at all
       {"password", true},
   };
   for (const auto& r : rows) {

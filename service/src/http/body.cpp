@@ -92,8 +92,10 @@ const std::string* body::string_at(std::string_view field) const {
 std::optional<std::string> body::optional_text(std::string_view field, text_rule rule) const {
   const auto* raw = string_at(field);
   if (raw == nullptr) return std::nullopt;
+  // Blank is no text whether or not the surrounding blanks are kept: a password of spaces is
+  // not a password.
+  if (text::trim(*raw).empty()) return std::nullopt;
   auto value = rule.trim ? text::trim(*raw) : *raw;
-  if (value.empty()) return std::nullopt;
   const auto name = name_of(field);
   if (text::has_control(value, rule.multiline)) throw control_characters(name);
   const auto length = text::length(value);

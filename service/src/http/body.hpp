@@ -17,7 +17,8 @@ namespace corvel::http {
 struct text_rule {
   std::size_t max = 0;     // characters; 0 for no limit
   std::size_t min = 0;     // characters, checked on what is left after trimming
-  bool trim = true;        // surrounding blanks are dropped before anything else is checked
+  bool trim = true;        // surrounding blanks are dropped before anything else is checked;
+                           // kept or not, text of blanks alone counts as no text
   bool multiline = false;  // tab and line feed allowed (notes, messages)
 };
 
@@ -31,9 +32,9 @@ class body {
   // Present and not null.
   [[nodiscard]] bool given(std::string_view field) const;
 
-  // Text that must be there and, after trimming, not be blank.
+  // Text that must be there and not be blank (with or without trimming).
   [[nodiscard]] std::string text(std::string_view field, text_rule rule = {}) const;
-  // Text that may be absent, null or blank: nullopt then.
+  // Text that may be absent, null or blank (with or without trimming): nullopt then.
   [[nodiscard]] std::optional<std::string> optional_text(std::string_view field,
                                                          text_rule rule = {}) const;
   // One of the allowed words; the fallback when absent or null (none: the field is required).

@@ -203,12 +203,18 @@ describe('inbox', () => {
   it('opens a conversation whose customer is not held, with the window closed', async () => {
     atFixedTime();
     signInAs(AGENT);
-    service();
+    const { sent } = service();
     renderAt('/app/inbox/c2');
     expect(await screen.findByText('Where is my order?')).toBeVisible();
     const conversation = screen.getByRole('region', { name: 'Conversation' });
     expect(within(conversation).getByRole('heading', { name: 'Baraka Otieno' })).toBeVisible();
     expect(screen.getByText('Window closed — reply with a template')).toBeVisible();
+    // The cards show once the list's own read of the open thread is done: by then every read
+    // of the entry has been asked for, and the thread was read once.
+    await screen.findByRole('link', { name: 'Baraka Otieno, pending' });
+    expect(calls(sent).filter((call) => call.includes('/conversations/c2/messages'))).toEqual([
+      'GET /api/v1/conversations/c2/messages',
+    ]);
   });
 
   it.each([

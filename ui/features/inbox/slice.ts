@@ -146,14 +146,35 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
 
     const held = (id: string) => get().conversations.find((c) => c.id === id);
 
+    // Opening the inbox at a conversation both loads the list, which reads the selected
+    // thread, and selects the conversation, which reads it too. A list load takes a read of the
+    // thread begun since the load itself began (as fresh as one of its own) instead of asking
+    // again; a change the slice makes to the thread, or a failed read, leaves nothing to take.
+    let reads = 0;
+    const lastRead = new Map<string, { mark: number; read: Promise<Message[]> }>();
+    const readThread = (id: string, since?: number): Promise<Message[]> => {
+      const last = lastRead.get(id);
+      if (last && since !== undefined && last.mark >= since) return last.read;
+      const mark = ++reads;
+      const read = conversationService.listMessages(id);
+      lastRead.set(id, { mark, read });
+      read.catch(() => {
+        if (lastRead.get(id)?.mark === mark) lastRead.delete(id);
+      });
+      return read;
+    };
+    const threadChanged = (id: string) => lastRead.delete(id);
+
     const replaceConversation = (conversation: Conversation) =>
       set((state) => ({
         conversations: replaceById(state.conversations, conversation),
         visibleConversations: replaceById(state.visibleConversations, conversation),
       }));
 
-    const loadConversations = () =>
-      list.load(() => conversationService.list(get().conversationFilters), {
+    const loadConversations = () => {
+      // Any read of the selected thread that begins from here on is fresh enough for this load.
+      const since = reads + 1;
+      return list.load(() => conversationService.list(get().conversationFilters), {
         started: () => set({ conversationState: 'loading', conversationError: null }),
         loaded: async ({ items }, isLatest) => {
           const current = get().selectedConversationId;
@@ -164,11 +185,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           let messages = get().messages;
           if (selected !== null) {
             try {
-              messages = mergeMessages(
-                get().messages,
-                selected,
-                await conversationService.listMessages(selected),
-              );
+              messages = mergeMessages(get().messages, selected, await readThread(selected, since));
             } catch (error) {
               // Threads are not cached: without the service the cached list still shows, with
               // the messages already held, rather than failing the whole inbox.
@@ -187,6 +204,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         failed: () =>
           set({ conversationState: 'error', conversationError: 'Failed to load conversations.' }),
       });
+    };
 
     return {
       ...initialConversationsData(),
@@ -208,7 +226,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         const conversation = held(id);
         set({ selectedConversationId: id });
         try {
-          const fresh = await conversationService.listMessages(id);
+          const fresh = await readThread(id);
           set((state) => ({ messages: mergeMessages(state.messages, id, fresh) }));
         } catch {
           get().showToast('error', 'Thread unavailable', 'Could not load messages.');
@@ -236,6 +254,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           get().showToast('error', 'Message failed', refusalOr(error, 'Could not send message.'));
           return false;
         }
+        threadChanged(conversationId);
         set((state) => ({ messages: appendOnce(state.messages, message) }));
         get().showToast('success', 'Message sent', 'Message delivered to backend.');
         await loadConversations();
@@ -266,6 +285,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           );
           return false;
         }
+        threadChanged(conversationId);
         set((state) => ({ messages: appendOnce(state.messages, message) }));
         get().showToast('success', 'Attachment sent', 'Media was sent through provider mode.');
         await loadConversations();
@@ -302,6 +322,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         if (!message) return;
         try {
           const retried = await conversationService.retryMessage(message.conversationId, messageId);
+          threadChanged(message.conversationId);
           set((state) => ({ messages: replaceById(state.messages, retried) }));
           get().showToast('info', 'Retry started', 'Message queued for delivery.');
         } catch (error) {
@@ -352,6 +373,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         const threadHeld =
           state.selectedConversationId === message.conversationId ||
           state.messages.some((m) => m.conversationId === message.conversationId);
+        threadChanged(message.conversationId);
         // Our own sends arrive both as the send's answer and as an event: once is enough.
         const known = state.messages.some((m) => m.id === message.id);
         set((current) => ({
