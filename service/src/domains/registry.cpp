@@ -7,6 +7,7 @@
 #include "domains/audit/schema.hpp"
 #include "domains/auth/routes.hpp"
 #include "domains/auth/schema.hpp"
+#include "domains/catalogues/routes.hpp"
 #include "domains/conversations/routes.hpp"
 #include "domains/conversations/schema.hpp"
 #include "domains/copilot/routes.hpp"
@@ -40,6 +41,7 @@ constexpr std::array list{
     domain{"tasks", tasks::schema, tasks::register_routes},
     domain{"products", products::schema, products::register_routes},
     domain{"orders", orders::schema, orders::register_routes},
+    domain{"catalogues", nullptr, catalogues::register_routes},
     domain{"events", nullptr, events::register_routes},
     domain{"copilot", copilot::schema, copilot::register_routes},
 };

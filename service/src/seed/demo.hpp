@@ -60,6 +60,10 @@ void seed_tickets(demo_context& ctx);
 void seed_tasks(demo_context& ctx);
 void seed_products(demo_context& ctx);
 void seed_orders(demo_context& ctx);
+// Variants, more of the range and stock history; after the orders, which were made from the
+// products as first listed.
+void seed_product_variants(demo_context& ctx);
+void seed_catalogues(demo_context& ctx);
 
 // Adds `count` more generated customers to the demo organization in one transaction (for
 // benchmarks of large lists); returns how many were added, 0 without a demo organization.
