@@ -76,4 +76,9 @@ int add_bulk_tickets(db::connection& db, std::int64_t now, int count, std::uint6
 // catalogue, created over the two years before the demo's own orders.
 int add_bulk_orders(db::connection& db, std::int64_t now, int count, std::uint64_t seed);
 
+// The same for products: `count` more for the demo organization, each with
+// `variants_each` variants in colours and sizes, with SKUs of their own.
+int add_bulk_products(db::connection& db, std::int64_t now, int count, int variants_each,
+                      std::uint64_t seed);
+
 }  // namespace corvel::seed

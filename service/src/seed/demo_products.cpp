@@ -7,6 +7,7 @@
 #include "domains/products/repository.hpp"
 #include "seed/demo.hpp"
 #include "util/clock.hpp"
+#include "util/ids.hpp"
 
 namespace corvel::seed {
 namespace {
@@ -240,6 +241,58 @@ void seed_product_variants(demo_context& ctx) {
     auto m = movement_of(ctx, p, nullptr, before, after, reason, days, storekeeper);
     products::add_movement(ctx.db, m);
   }
+}
+
+int add_bulk_products(db::connection& db, std::int64_t now, int count, int variants_each,
+                      std::uint64_t seed) {
+  std::string org;
+  {
+    auto st = db.prepare("SELECT id FROM organizations WHERE slug = ?1");
+    st.bind_all(demo_slug);
+    if (!st.step()) return 0;
+    org = st.text(0);
+  }
+  static constexpr std::array kinds{"Sofa",  "Armchair", "Bed Frame", "Rug",    "Floor Lamp",
+                                    "Table", "Cushion",  "Throw",     "Basket", "Mirror",
+                                    "Bowl",  "Pot",      "Mug Set",   "Shelf",  "Stool"};
+  static constexpr std::array places{"Amboseli", "Naivasha", "Lamu",   "Tsavo",   "Meru",
+                                     "Kilifi",   "Nyeri",    "Kisumu", "Malindi", "Nanyuki",
+                                     "Eldoret",  "Kericho",  "Voi",    "Diani",   "Watamu"};
+  static constexpr std::array colours{"Sand",   "Olive", "Charcoal", "Rust",
+                                      "Indigo", "Cream", "Teak",     "Ebony"};
+  std::mt19937_64 rng(seed);
+  db::transaction tx(db);
+  for (int i = 0; i < count; ++i) {
+    products::product p;
+    p.id = ids::seeded_id(rng);
+    p.organization_id = org;
+    p.name = std::string(places[rng() % places.size()]) + " " + kinds[rng() % kinds.size()] + " " +
+             std::to_string(100000 + i);
+    p.sku = "BK-" + std::to_string(100000 + i);
+    p.category = "Bulk";
+    p.unit_price_minor = static_cast<std::int64_t>(500 + rng() % 90000) * 100;
+    p.availability = rng() % 10 == 0 ? "out_of_stock" : rng() % 20 == 0 ? "inactive" : "active";
+    p.image_placeholder = initials(p.name);
+    p.created_at = p.updated_at = iso_time_ms((now - 400 * 86400 + i) * 1000);
+    products::insert(db, p);
+    for (int k = 0; k < variants_each; ++k) {
+      products::variant v;
+      v.id = ids::seeded_id(rng);
+      v.organization_id = org;
+      v.product_id = p.id;
+      v.position = k;
+      v.name =
+          colours[(static_cast<std::size_t>(i) + static_cast<std::size_t>(k)) % colours.size()];
+      v.sku = *p.sku + "-" + std::to_string(k + 1);
+      v.unit_price_minor = p.unit_price_minor;
+      v.stock_quantity = static_cast<std::int64_t>(rng() % 30);
+      v.created_at = v.updated_at = p.created_at;
+      products::insert_variant(db, v);
+    }
+    if (variants_each > 0) products::resum(db, p.id);
+  }
+  tx.commit();
+  return count;
 }
 
 }  // namespace corvel::seed
