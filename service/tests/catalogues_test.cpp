@@ -14,6 +14,14 @@ const std::string list = "/api/v1/catalogues";
 
 std::string path_of(const json& c) { return list + "/" + c["id"].get<std::string>(); }
 
+// The events with this action recorded for one catalogue (the demo's history holds others).
+std::size_t events_of(const test_service& t, const std::string& token, const std::string& action,
+                      const json& c) {
+  std::size_t n = 0;
+  for (const auto& e : audit_of(t, token, action)) n += e["entity_id"] == c["id"];
+  return n;
+}
+
 // Three products of the demo shop, in name order.
 std::vector<std::string> three_products(const test_service& t, const std::string& token) {
   std::vector<std::string> ids;
@@ -64,7 +72,7 @@ TEST(Catalogues, MembersKeepTheirOrderThroughAddRemoveEditAndReorder) {
   }
   for (const char* action : {"catalogue.created", "catalogue.product_added", "catalogue.reordered",
                              "catalogue.product_removed", "catalogue.updated"})
-    EXPECT_EQ(audit_of(t, token, action).size(),
+    EXPECT_EQ(events_of(t, token, action, cat),
               std::string(action) == "catalogue.updated" ? 2u : 1u)
         << action;
 }
@@ -121,12 +129,11 @@ TEST(Catalogues, ArchiveRestoreListKeysAndScoping) {
              {{"name", "Wedding Gifts"}, {"description", "for couples"}, {"status", "draft"}});
   auto archived = expect(t, 200, "POST", path_of(cat) + "/archive", token, json::object());
   EXPECT_EQ(archived["status"], "archived");
-  const auto events = audit_of(t, token, "catalogue.archived");
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0]["severity"], "warning");
+  EXPECT_EQ(events_of(t, token, "catalogue.archived", cat), 1u);
+  EXPECT_EQ(audit_of(t, token, "catalogue.archived")[0]["severity"], "warning");
   EXPECT_EQ(expect(t, 200, "POST", path_of(cat) + "/restore", token, json::object())["status"],
             "active");
-  EXPECT_EQ(audit_of(t, token, "catalogue.restored").size(), 1u);
+  EXPECT_EQ(events_of(t, token, "catalogue.restored", cat), 1u);
 
   const auto viewer_token = t.sign_in(viewer).access_token;
   for (const auto& [query, count] :

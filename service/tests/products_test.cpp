@@ -49,6 +49,15 @@ std::int64_t sum_of_variants(const json& p) {
   return sum;
 }
 
+// The events with this action recorded for one product (the demo's history holds others).
+std::vector<json> events_of(const test_service& t, const std::string& token,
+                            const std::string& action, const json& p) {
+  std::vector<json> out;
+  for (auto& e : audit_of(t, token, action))
+    if (e["entity_id"] == p["id"]) out.push_back(std::move(e));
+  return out;
+}
+
 std::vector<json> movements_of(const test_service& t, const std::string& token, const json& p) {
   auto body = expect(t, 200, "GET", path_of(p) + "/stock-movements?page_size=100", token);
   return body["items"].get<std::vector<json>>();
@@ -222,8 +231,11 @@ TEST(Products, VariantsSumIsTheStockOnEveryRoute) {
     EXPECT_EQ(fresh, expected);
     EXPECT_EQ(fresh["stock_quantity"], sum_of_variants(fresh));
     for (const auto& query : {"search=tripod", "search=TL-1-E", "search=ebony", "search=TL"}) {
-      const auto row = expect(t, 200, "GET", list + "?" + query, token)["items"][0];
-      EXPECT_EQ(row, fresh) << query;
+      const auto rows = expect(t, 200, "GET", list + "?page_size=100&" + query, token)["items"];
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const json& r) { return r["id"] == fresh["id"]; });
+      ASSERT_NE(row, rows.end()) << query;
+      EXPECT_EQ(*row, fresh) << query;
     }
   };
   agrees(p);
@@ -372,7 +384,7 @@ TEST(Products, StockChangesRecordWhoWhenWhyAndTheStaleShownStockChangesNothing) 
   EXPECT_EQ(moves[0]["variant_id"], nullptr);
   EXPECT_FALSE(moves[0]["created_at"].get<std::string>().empty());
   EXPECT_EQ(moves[1]["reason"], "initial stock");
-  const auto events = audit_of(t, token, "product.stock_changed");
+  const auto events = events_of(t, token, "product.stock_changed", p);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["entity_id"], p["id"]);
   EXPECT_EQ(events[0]["changes"][0]["field"], "stock");
@@ -419,7 +431,7 @@ TEST(Products, BulkUpdateLandsWholeOrNotAtAll) {
   EXPECT_EQ(after["stock_quantity"], 9 + 5);
   EXPECT_EQ(after["version"], before["version"].get<int>() + 1);
   EXPECT_EQ(movements_of(t, token, p)[0]["reason"], "bulk update");
-  const auto events = audit_of(t, token, "product.variants_bulk_updated");
+  const auto events = events_of(t, token, "product.variants_bulk_updated", p);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["entity_label"], p["name"]);
 }
@@ -473,7 +485,7 @@ TEST(Products, EachRouteOpensWithItsKey) {
   for (const auto& [action, level] :
        {std::pair{"product.availability_changed", "info"}, std::pair{"product.disabled", "warning"},
         std::pair{"product.enabled", "info"}}) {
-    const auto events = audit_of(t, owner_token, action);
+    const auto events = events_of(t, owner_token, action, p);
     ASSERT_EQ(events.size(), 1u) << action;
     EXPECT_EQ(events[0]["severity"], level) << action;
   }
@@ -524,7 +536,7 @@ TEST(Products, DeletingKeepsOrderLinesAndLeavesCatalogues) {
       expect(t, 200, "GET", "/api/v1/catalogues/" + catalogue["id"].get<std::string>(), token);
   EXPECT_EQ(held["product_ids"], json::array());
   EXPECT_EQ(held["version"], 2);
-  const auto events = audit_of(t, token, "product.deleted");
+  const auto events = events_of(t, token, "product.deleted", p);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["severity"], "critical");
   EXPECT_EQ(events[0]["entity_label"], p["name"]);
@@ -536,7 +548,7 @@ TEST(Products, EditsWriteOneEventNamingTheFieldsAndNothingWhenNothingChanged) {
   test_service t;
   const auto token = t.sign_in(owner).access_token;
   const auto p = lamp(t, token);
-  EXPECT_EQ(audit_of(t, token, "product.created").size(), 1u);
+  EXPECT_EQ(events_of(t, token, "product.created", p).size(), 1u);
   const auto events = t.count("audit_events");
   // The form sends every field it shows: the same values are no change.
   auto same = expect(t, 200, "PATCH", path_of(p), token,
@@ -554,7 +566,7 @@ TEST(Products, EditsWriteOneEventNamingTheFieldsAndNothingWhenNothingChanged) {
   EXPECT_EQ(t.count("audit_events"), events);
   expect(t, 200, "PATCH", path_of(p), token,
          {{"name", "Tripod Floor Lamp"}, {"unit_price", "4600"}});
-  const auto updated = audit_of(t, token, "product.updated");
+  const auto updated = events_of(t, token, "product.updated", p);
   ASSERT_EQ(updated.size(), 1u);
   std::set<std::string> fields;
   for (const auto& c : updated[0]["changes"]) fields.insert(c["field"]);

@@ -1,4 +1,5 @@
 // The demo shop's catalogue: what a Nairobi home-goods shop sells over WhatsApp, priced in KES.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <tuple>
@@ -193,6 +194,8 @@ void seed_product_variants(demo_context& ctx) {
   // movement list shows.
   const auto storekeeper = ctx.user_ids["achieng@savannahome.co.ke"];
   const auto owner = ctx.user_ids["wanjiru@savannahome.co.ke"];
+  // Written oldest first, as they would have been.
+  std::vector<products::movement> history;
   int n = 0;
   for (const auto& r : ranges()) {
     const auto id = find_id(ctx, r.product_sku);
@@ -216,14 +219,11 @@ void seed_product_variants(demo_context& ctx) {
       sum += c.stock;
       // Delivered with a few more than now remain; the difference sold over the weeks since.
       const std::int64_t sold = (n + static_cast<int>(i)) % 3;
-      auto first = movement_of(ctx, p, &v, 0, c.stock + sold, "initial stock", listed, owner);
-      products::add_movement(ctx.db, first);
-      if (sold > 0) {
-        auto later = movement_of(ctx, p, &v, c.stock + sold, c.stock,
-                                 sold == 1 ? "sold in the showroom" : "damaged in transit",
-                                 listed / 3.0, storekeeper);
-        products::add_movement(ctx.db, later);
-      }
+      history.push_back(movement_of(ctx, p, &v, 0, c.stock + sold, "initial stock", listed, owner));
+      if (sold > 0)
+        history.push_back(movement_of(ctx, p, &v, c.stock + sold, c.stock,
+                                      sold == 1 ? "sold in the showroom" : "damaged in transit",
+                                      listed / 3.0, storekeeper));
     }
     p.stock_quantity = sum;
     save(ctx.db, p);
@@ -238,9 +238,13 @@ void seed_product_variants(demo_context& ctx) {
     const auto id = find_id(ctx, sku);
     if (id.empty()) continue;
     const auto p = *products::find(ctx.db, ctx.organization_id, id);
-    auto m = movement_of(ctx, p, nullptr, before, after, reason, days, storekeeper);
-    products::add_movement(ctx.db, m);
+    history.push_back(movement_of(ctx, p, nullptr, before, after, reason, days, storekeeper));
   }
+  std::stable_sort(history.begin(), history.end(),
+                   [](const products::movement& a, const products::movement& b) {
+                     return a.created_at < b.created_at;
+                   });
+  for (auto& m : history) products::add_movement(ctx.db, m);
 }
 
 int add_bulk_products(db::connection& db, std::int64_t now, int count, int variants_each,

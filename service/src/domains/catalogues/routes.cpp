@@ -239,15 +239,16 @@ void remove_product(http::context& ctx) {
 
 void reorder_products(http::context& ctx) {
   const auto body = ctx.body();
-  if (!body.given("product_ids")) throw http::invalid_field("product_ids", not_the_members);
+  const bool given = body.given("product_ids");
   const auto order = body.ids("product_ids", max_products, true);
   change_catalogue(ctx, read_expected_version(body),
                    [&](db::connection&, catalogue& c) -> std::optional<audit::event> {
-                     auto given = order;
+                     auto listed = order;
                      auto held = c.product_ids;
-                     std::sort(given.begin(), given.end());
+                     std::sort(listed.begin(), listed.end());
                      std::sort(held.begin(), held.end());
-                     if (given != held) throw http::invalid_field("product_ids", not_the_members);
+                     if (!given || listed != held)
+                       throw http::invalid_field("product_ids", not_the_members);
                      if (order == c.product_ids) return std::nullopt;
                      auto e = catalogue_event(
                          ctx, c, "catalogue.reordered",

@@ -313,7 +313,7 @@ page_of_movements list_movements(db::connection& db, const std::string& organiza
         u.display_name, m.created_at
       FROM product_stock_movements m LEFT JOIN users u ON u.id = m.actor_user_id
       WHERE m.product_id = ?1 AND m.organization_id = ?2
-      ORDER BY m.created_at DESC, m.seq DESC LIMIT ?3 OFFSET ?4)sql");
+      ORDER BY m.seq DESC LIMIT ?3 OFFSET ?4)sql");
   st.bind_all(product_id, organization_id, page.page_size, page.offset());
   while (st.step()) {
     movement m;
