@@ -614,9 +614,10 @@ TEST(Products, ListPathsWalkIndexesNotTables) {
         plan.bind(static_cast<int>(i + 1), sql.args[i]);
       while (plan.step()) {
         const auto detail = plan.text(3);
-        if (detail.rfind("SCAN", 0) == 0 && detail != "SCAN found")
+        if (detail.rfind("SCAN", 0) == 0 && detail != "SCAN found") {
           EXPECT_NE(detail.find("VIRTUAL TABLE"), std::string::npos)
               << detail << "\n  in " << statement;
+        }
       }
     }
   }
