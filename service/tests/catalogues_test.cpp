@@ -25,8 +25,8 @@ std::size_t events_of(const test_service& t, const std::string& token, const std
 // Three products of the demo shop, in name order.
 std::vector<std::string> three_products(const test_service& t, const std::string& token) {
   std::vector<std::string> ids;
-  for (const auto& p : expect(t, 200, "GET", "/api/v1/products?page_size=3", token)["items"])
-    ids.push_back(p["id"]);
+  const auto page = expect(t, 200, "GET", "/api/v1/products?page_size=3", token);
+  for (const auto& p : page["items"]) ids.push_back(p["id"]);
   return ids;
 }
 

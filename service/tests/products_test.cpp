@@ -23,7 +23,8 @@ const std::string stale =
 std::string path_of(const json& product) { return list + "/" + product["id"].get<std::string>(); }
 
 json product_named(const test_service& t, const std::string& token, const std::string& name) {
-  for (const auto& p : expect(t, 200, "GET", list + "?search=" + encoded(name), token)["items"])
+  const auto page = expect(t, 200, "GET", list + "?search=" + encoded(name), token);
+  for (const auto& p : page["items"])
     if (p["name"] == name) return p;
   ADD_FAILURE() << "no product " << name;
   return {};
@@ -229,7 +230,9 @@ TEST(Products, VariantsSumIsTheStockOnEveryRoute) {
   const auto agrees = [&](const json& expected) {
     const auto fresh = expect(t, 200, "GET", path_of(expected), token);
     EXPECT_EQ(fresh, expected);
-    if (!fresh["variants"].empty()) EXPECT_EQ(fresh["stock_quantity"], sum_of_variants(fresh));
+    if (!fresh["variants"].empty()) {
+      EXPECT_EQ(fresh["stock_quantity"], sum_of_variants(fresh));
+    }
     for (const auto& query : {"search=tripod", "search=tl-1", "search=TL"}) {
       const auto rows = expect(t, 200, "GET", list + "?page_size=100&" + query, token)["items"];
       const auto row = std::find_if(rows.begin(), rows.end(),
@@ -590,8 +593,8 @@ TEST(Products, ListSearchesNamesAndSkusOfProductsAndVariantsInNameOrder) {
            {"search=sh-bed-00&availability=inactive", {"Mvule Bunk Bed"}},
        }) {
     std::vector<std::string> got;
-    for (const auto& p : expect(t, 200, "GET", list + "?" + query, token)["items"])
-      got.push_back(p["name"]);
+    const auto page = expect(t, 200, "GET", list + "?" + query, token);
+    for (const auto& p : page["items"]) got.push_back(p["name"]);
     EXPECT_EQ(got, names) << query;
   }
 }
@@ -658,7 +661,8 @@ TEST(Products, DemoShopHasVariantsLowStockAndHistory) {
   std::set<std::string> shown, sold;
   for (const auto& c : catalogues)
     for (const auto& id : c["product_ids"]) shown.insert(id);
-  for (const auto& row : expect(t, 200, "GET", "/api/v1/orders?page_size=10", token)["items"])
+  const auto recent = expect(t, 200, "GET", "/api/v1/orders?page_size=10", token);
+  for (const auto& row : recent["items"])
     for (const auto& line :
          expect(t, 200, "GET", "/api/v1/orders/" + row["id"].get<std::string>(), token)["items"])
       if (!line["product_id"].is_null() && shown.contains(line["product_id"]))
