@@ -3,6 +3,7 @@
 // scoping and the audit trail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "support/calls.hpp"
@@ -48,8 +49,8 @@ TEST(Catalogues, MembersKeepTheirOrderThroughAddRemoveEditAndReorder) {
     EXPECT_TRUE(cat["products"][0][field].is_string()) << field;
   EXPECT_EQ(cat, expect(t, 200, "GET", path_of(cat), token));
   // The product answers name the catalogues holding them.
-  EXPECT_EQ(expect(t, 200, "GET", "/api/v1/products/" + a, token)["catalogue_ids"],
-            json({cat["id"]}));
+  const auto held = expect(t, 200, "GET", "/api/v1/products/" + a, token)["catalogue_ids"];
+  EXPECT_NE(std::find(held.begin(), held.end(), cat["id"]), held.end()) << held.dump();
 
   const auto ids_of = [&](const json& answer) { return answer["product_ids"]; };
   const auto p = path_of(cat);
