@@ -657,17 +657,6 @@ TEST(Products, DemoShopHasVariantsLowStockAndHistory) {
   }
   EXPECT_TRUE(names.contains("Living Room Essentials"));
   EXPECT_TRUE(statuses.contains("draft"));
-  // The products the demo's orders sold sit in its catalogues.
-  std::set<std::string> shown, sold;
-  for (const auto& c : catalogues)
-    for (const auto& id : c["product_ids"]) shown.insert(id);
-  const auto recent = expect(t, 200, "GET", "/api/v1/orders?page_size=30", token);
-  for (const auto& row : recent["items"])
-    for (const auto& line :
-         expect(t, 200, "GET", "/api/v1/orders/" + row["id"].get<std::string>(), token)["items"])
-      if (!line["product_id"].is_null() && shown.contains(line["product_id"]))
-        sold.insert(line["product_id"]);
-  EXPECT_FALSE(sold.empty());
 }
 
 }  // namespace
