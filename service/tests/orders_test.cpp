@@ -774,7 +774,7 @@ TEST(Products, TheCatalogueListsByNameFiltersAndReads) {
             sofa);
   for (const auto& [query, expected] :
        {std::pair{"search=sh-rug", 3}, std::pair{"search=SISAL", 2},
-        std::pair{"availability=out_of_stock", 1}, std::pair{"availability=inactive", 1},
+        std::pair{"availability=out_of_stock", 2}, std::pair{"availability=inactive", 2},
         std::pair{"search=rug&availability=active", 2}, std::pair{"search=50%25", 0}}) {
     const auto page = expect(t, 200, "GET", std::string("/api/v1/products?") + query, token);
     EXPECT_EQ(page["total"], expected) << query;

@@ -9,6 +9,7 @@
 #include "domains/auth/schema.hpp"
 #include "domains/automations/routes.hpp"
 #include "domains/automations/schema.hpp"
+#include "domains/catalogues/routes.hpp"
 #include "domains/conversations/routes.hpp"
 #include "domains/conversations/schema.hpp"
 #include "domains/copilot/routes.hpp"
@@ -46,6 +47,7 @@ constexpr std::array list{
     domain{"tasks", tasks::schema, tasks::register_routes},
     domain{"products", products::schema, products::register_routes},
     domain{"orders", orders::schema, orders::register_routes},
+    domain{"catalogues", nullptr, catalogues::register_routes},
     domain{"events", nullptr, events::register_routes},
     domain{"copilot", copilot::schema, copilot::register_routes},
     domain{"templates", templates::schema, templates::register_routes},

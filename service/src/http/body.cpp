@@ -135,7 +135,8 @@ std::optional<std::string> body::optional_id(std::string_view field) const {
   return v->get<std::string>();
 }
 
-std::vector<std::string> body::ids(std::string_view field, std::size_t max_count) const {
+std::vector<std::string> body::ids(std::string_view field, std::size_t max_count,
+                                   bool keep_repeats) const {
   const auto* v = find(field);
   if (v == nullptr) return {};
   const auto name = name_of(field);
@@ -146,7 +147,8 @@ std::vector<std::string> body::ids(std::string_view field, std::size_t max_count
       throw invalid_field(name, "must be a list of ids");
     auto id = item.get<std::string>();
     if (text::has_control(id)) throw control_characters(name);
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    if (keep_repeats || std::find(ids.begin(), ids.end(), id) == ids.end())
+      ids.push_back(std::move(id));
   }
   if (ids.size() > max_count)
     throw invalid_field(name, "may hold at most " + std::to_string(max_count) + " ids");

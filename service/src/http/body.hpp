@@ -43,8 +43,10 @@ class body {
                                    std::optional<std::string_view> fallback = std::nullopt) const;
   // An id, or nullopt for absent or null (which clears a reference).
   [[nodiscard]] std::optional<std::string> optional_id(std::string_view field) const;
-  // A list of ids without repeats, in the order given; at most max_count of them.
-  [[nodiscard]] std::vector<std::string> ids(std::string_view field, std::size_t max_count) const;
+  // A list of ids without repeats, in the order given; at most max_count of them. With
+  // keep_repeats an id given twice stays twice, for callers to whom a repeat is an error.
+  [[nodiscard]] std::vector<std::string> ids(std::string_view field, std::size_t max_count,
+                                             bool keep_repeats = false) const;
   // A whole number within [low, high]; the fallback when absent or null (none: required).
   [[nodiscard]] std::int64_t number(std::string_view field, std::int64_t low, std::int64_t high,
                                     std::optional<std::int64_t> fallback = std::nullopt) const;

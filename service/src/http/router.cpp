@@ -86,8 +86,10 @@ router& router::add(const std::string& method, const std::string& path, guard ac
           return auth::authenticate(*db, token, app_.clock.now());
         }();
         if (!who) throw api_error(who.error());
-        if (access.type == guard::kind::permission && !who->can(access.key))
-          throw forbidden("You do not have permission to do this (" + access.key + ")");
+        if (access.type == guard::kind::permission && !who->can(access.key) &&
+            (access.other_key.empty() || !who->can(access.other_key)))
+          throw forbidden("You do not have permission to do this (" + access.key +
+                          (access.other_key.empty() ? "" : " or " + access.other_key) + ")");
         ctx.caller_ = std::move(*who);
       }
       h(ctx);

@@ -24,11 +24,17 @@ struct guard {
   enum class kind { open, signed_in, permission };
   kind type;
   std::string key;  // for kind::permission
+  // A second key that opens the route as well, for a change two screens offer to holders of
+  // different keys; empty for most routes.
+  std::string other_key{};
 };
 
 inline guard open_to_all() { return {guard::kind::open, {}}; }
 inline guard signed_in() { return {guard::kind::signed_in, {}}; }
 inline guard needs(std::string key) { return {guard::kind::permission, std::move(key)}; }
+inline guard needs_either(std::string key, std::string other_key) {
+  return {guard::kind::permission, std::move(key), std::move(other_key)};
+}
 
 struct route_info {
   std::string method;

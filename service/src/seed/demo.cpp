@@ -39,6 +39,8 @@ const std::vector<part>& parts() {
       {"tasks", seed_tasks},
       {"products", seed_products},
       {"orders", seed_orders},
+      {"product-variants", seed_product_variants},
+      {"catalogues", seed_catalogues},
       {"templates", seed_templates},
       {"segments-and-automations", seed_segments_and_automations},
   };

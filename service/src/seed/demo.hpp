@@ -60,6 +60,10 @@ void seed_tickets(demo_context& ctx);
 void seed_tasks(demo_context& ctx);
 void seed_products(demo_context& ctx);
 void seed_orders(demo_context& ctx);
+// Variants, more of the range and stock history; after the orders, which were made from the
+// products as first listed.
+void seed_product_variants(demo_context& ctx);
+void seed_catalogues(demo_context& ctx);
 void seed_templates(demo_context& ctx);
 void seed_segments_and_automations(demo_context& ctx);
 
@@ -73,5 +77,10 @@ int add_bulk_tickets(db::connection& db, std::int64_t now, int count, std::uint6
 // The same for orders: `count` more for the demo organization's customers, from its
 // catalogue, created over the two years before the demo's own orders.
 int add_bulk_orders(db::connection& db, std::int64_t now, int count, std::uint64_t seed);
+
+// The same for products: `count` more for the demo organization, each with
+// `variants_each` variants in colours and sizes, with SKUs of their own.
+int add_bulk_products(db::connection& db, std::int64_t now, int count, int variants_each,
+                      std::uint64_t seed);
 
 }  // namespace corvel::seed

@@ -15,6 +15,7 @@ httplib::Result call(const test_service& t, const std::string& method, const std
   auto c = t.client();
   if (method == "GET") return c.Get(path, headers);
   if (method == "PATCH") return c.Patch(path, headers, text, "application/json");
+  if (method == "PUT") return c.Put(path, headers, text, "application/json");
   if (method == "DELETE") return c.Delete(path, headers, text, "application/json");
   return c.Post(path, headers, text, "application/json");
 }
