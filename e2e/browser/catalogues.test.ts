@@ -24,7 +24,7 @@ test('a catalogue built from the form, grown and reordered on the detail, archiv
 
   await page.getByRole('button', { name: 'Create catalogue' }).first().click();
   const form = page.getByRole('dialog', { name: 'Create catalogue' });
-  await form.getByLabel('Name').fill('Showroom Picks');
+  await form.getByRole('textbox', { name: /^Name/ }).fill('Showroom Picks');
   await form.getByLabel('Description').fill('What the Westlands showroom has on the floor.');
   await form.getByLabel('Status').selectOption('active');
   const choices = form.locator('fieldset li');
