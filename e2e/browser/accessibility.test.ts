@@ -208,7 +208,7 @@ const workspaceScreens: Screen[] = [
         .first()
         .click();
       await expect(main(page, 'Ticket detail')).toBeVisible();
-      await expect(page.getByRole('heading', { name: 'Activity' })).toBeVisible();
+      await expect(page.getByRole('heading', { name: 'Activity', exact: true })).toBeVisible();
     },
   },
   {
