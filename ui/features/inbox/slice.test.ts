@@ -187,6 +187,30 @@ describe('selecting a conversation', () => {
     expect(store().conversations[1]?.unreadCount).toBe(0);
   });
 
+  it('chosen before the list is held (opened from its address), it is marked read once listed', async () => {
+    let unread = 2;
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': () => list(conversation('c1'), conversation('c2', unread))(),
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+        'GET /api/v1/conversations/c2/messages': thread('c2', 'm2'),
+        'POST /api/v1/conversations/c2/read': () => {
+          unread = 0;
+          return json(conversation('c2'));
+        },
+      }),
+    );
+
+    await store().selectConversation('c2');
+    await store().loadConversations();
+    await vi.waitFor(() => expect(store().conversations[1]?.unreadCount).toBe(0));
+
+    expect(calls(sent).filter((call) => call.startsWith('POST'))).toEqual([
+      'POST /api/v1/conversations/c2/read',
+    ]);
+    expect(store().selectedConversationId).toBe('c2');
+  });
+
   it('a thread that will not load is reported and the selection stays', async () => {
     fakeFetch(routes({}));
     await store().selectConversation('c9');

@@ -171,7 +171,20 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         visibleConversations: replaceById(state.visibleConversations, conversation),
       }));
 
-    const loadConversations = () => {
+    // A conversation chosen before the list held it (opened from its address): its unread
+    // messages are marked read once a list shows them.
+    let readWhenHeld: string | null = null;
+
+    const markReadAndReload = async (id: string) => {
+      try {
+        await conversationService.markRead(id);
+      } catch {
+        return;
+      }
+      await loadConversations();
+    };
+
+    const loadConversations = (): Promise<void> => {
       // Any read of the selected thread that begins from here on is fresh enough for this load.
       const since = reads + 1;
       return list.load(() => conversationService.list(get().conversationFilters), {
@@ -200,6 +213,13 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
             messages,
             conversationState: 'success',
           });
+          const waiting = readWhenHeld;
+          readWhenHeld = null;
+          const chosen = items.find((c) => c.id === waiting);
+          // Not awaited: the reload it ends with is a load of its own, not part of this one.
+          if (chosen && chosen.id === selected && chosen.unreadCount > 0) {
+            void markReadAndReload(chosen.id);
+          }
         },
         failed: () =>
           set({ conversationState: 'error', conversationError: 'Failed to load conversations.' }),
@@ -224,6 +244,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
 
       selectConversation: async (id) => {
         const conversation = held(id);
+        readWhenHeld = conversation ? null : id;
         set({ selectedConversationId: id });
         try {
           const fresh = await readThread(id);
@@ -232,12 +253,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           get().showToast('error', 'Thread unavailable', 'Could not load messages.');
         }
         if (!conversation || conversation.unreadCount === 0) return;
-        try {
-          await conversationService.markRead(id);
-        } catch {
-          return;
-        }
-        await loadConversations();
+        await markReadAndReload(id);
       },
 
       sendMockMessage: async (conversationId, text, messageType = 'text', options = {}) => {
