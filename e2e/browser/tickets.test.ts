@@ -85,8 +85,9 @@ test("a ticket's life: created for a customer, worked through its statuses, note
   const note = 'Customer sent a photo; courier to collect on Friday.';
   await page.getByLabel('Internal ticket note').fill(note);
   await page.getByRole('button', { name: 'Add note' }).click();
-  await expect(page.getByText(note)).toBeVisible();
+  // The field empties first, so the note's text is then found only where it was saved.
   await expect(page.getByLabel('Internal ticket note')).toHaveValue('');
+  await expect(page.getByText(note)).toBeVisible();
 
   // Assigned to the signed-in person.
   await page.getByRole('button', { name: 'Assign to me' }).click();
