@@ -1,10 +1,9 @@
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from 'lucide-react';
 import { Button } from './button';
+import { groupDigits } from './count';
 import { Select } from './input';
 import { cn } from './lib/cn';
 import { PAGE_SIZES } from './use-table-state';
-
-const count = new Intl.NumberFormat('en-KE');
 
 export interface PaginationInfo {
   first: number;
@@ -59,10 +58,10 @@ export function DataTablePagination({
         ) : (
           <>
             <span className="font-medium text-fg-primary">
-              {count.format(first)}–{count.format(last)}
+              {groupDigits(first)}–{groupDigits(last)}
             </span>
             {' of '}
-            <span className="font-medium text-fg-primary">{count.format(totalRows)}</span>
+            <span className="font-medium text-fg-primary">{groupDigits(totalRows)}</span>
           </>
         )}
       </p>

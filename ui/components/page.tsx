@@ -109,6 +109,15 @@ export function PageToolbar({ className, ...props }: HTMLAttributes<HTMLDivEleme
   return <div className={cn('flex flex-wrap items-end gap-3', className)} {...props} />;
 }
 
+/** The toolbar's count at its right edge: "Loading…" while a load runs, else the text. */
+export function ToolbarCount({ loading, text }: { loading: boolean; text: string }) {
+  return (
+    <p aria-live="polite" className="ml-auto self-center text-sm text-fg-secondary tabular-nums">
+      {loading ? 'Loading…' : text}
+    </p>
+  );
+}
+
 /** The body of a screen below its header and toolbar. */
 export function PageContent({ className, ...props }: HTMLAttributes<HTMLDivElement>) {
   return <div className={cn('flex min-w-0 flex-col gap-5', className)} {...props} />;

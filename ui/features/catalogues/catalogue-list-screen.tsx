@@ -4,21 +4,18 @@
 import { Plus } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
+import { countText } from '@/components/count';
 import { choiceFilter, useAddressFilters } from '@/components/address-filters';
 import { Button } from '@/components/button';
 import { DataTable, type RowAction } from '@/components/data-table';
 import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filters';
-import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
+import { PageContent, PageHeader, PageLayout, PageToolbar, ToolbarCount } from '@/components/page';
 import { SearchField } from '@/components/search-field';
 import { useTableState } from '@/components/use-table-state';
 import { usePermissions } from '@/core/use-permissions';
 import { CatalogueForm } from '@/features/catalogues/catalogue-form';
 import { catalogueColumns } from '@/features/catalogues/columns';
-import {
-  CATALOGUE_STATUSES,
-  catalogueCountText,
-  catalogueEmptyReason,
-} from '@/features/catalogues/mappers';
+import { CATALOGUE_STATUSES, catalogueEmptyReason } from '@/features/catalogues/mappers';
 import { useCataloguesStore } from '@/features/catalogues/slice';
 import type { Catalogue } from '@/features/catalogues/types';
 
@@ -152,12 +149,7 @@ export default function CatalogueListScreen() {
             <ClearFiltersButton onClick={clearFilters} className="self-end" />
           ) : null}
         </FilterBar>
-        <p
-          aria-live="polite"
-          className="ml-auto self-center text-sm text-fg-secondary tabular-nums"
-        >
-          {loading ? 'Loading…' : catalogueCountText(total)}
-        </p>
+        <ToolbarCount loading={loading} text={countText(total, 'catalogue', 'catalogues')} />
       </PageToolbar>
       <PageContent>
         <DataTable

@@ -1,6 +1,7 @@
 // Pure functions between the service's catalogue JSON and the workspace's records: the list row
 // and the catalogue read by id, the members it carries, the list query, the request bodies, a
 // move within the order, and the display values the screens share.
+import { countText, groupDigits } from '@/components/count';
 import type { TableEmptyReason } from '@/components/data-table';
 import { parseMinor } from '@/core/money';
 import type {
@@ -213,20 +214,12 @@ export function memberRows(productIds: readonly string[], products: readonly Hel
 
 // ---- Display values ----------------------------------------------------------------------
 
-const count = new Intl.NumberFormat('en-KE');
-
-/** "1 catalogue", "1,234 catalogues". */
-export const catalogueCountText = (total: number) =>
-  `${count.format(total)} ${total === 1 ? 'catalogue' : 'catalogues'}`;
-
 /** The list's Products cell: "—" for none, else "1 product", "12 products". */
 export const productCountText = (productIds: readonly string[]) =>
-  productIds.length === 0
-    ? '—'
-    : `${count.format(productIds.length)} ${productIds.length === 1 ? 'product' : 'products'}`;
+  productIds.length === 0 ? '—' : countText(productIds.length, 'product', 'products');
 
 /** A member's line: "{sku} · {price} · {stock} units". */
-export const stockText = (stock: number) => `${count.format(stock)} units`;
+export const stockText = (stock: number) => `${groupDigits(stock)} units`;
 
 /** Why the list is empty, most specific first. */
 export function catalogueEmptyReason(

@@ -9,7 +9,7 @@ import { ConfirmDialog } from '@/components/confirm-dialog';
 import { DataTable, type BulkAction, type RowAction } from '@/components/data-table';
 import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filters';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
-import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
+import { PageContent, PageHeader, PageLayout, PageToolbar, ToolbarCount } from '@/components/page';
 import {
   choiceFilter,
   flagFilter,
@@ -306,12 +306,10 @@ export default function CustomerListScreen() {
             <ClearFiltersButton onClick={clearFilters} className="self-end" />
           ) : null}
         </FilterBar>
-        <p
-          aria-live="polite"
-          className="ml-auto self-center text-sm text-fg-secondary tabular-nums"
-        >
-          {loading ? 'Loading…' : `${total} ${total === 1 ? 'customer' : 'customers'}`}
-        </p>
+        <ToolbarCount
+          loading={loading}
+          text={`${total} ${total === 1 ? 'customer' : 'customers'}`}
+        />
       </PageToolbar>
       <PageContent>
         {loadState === 'error' && rows.length > 0 ? (

@@ -6,7 +6,6 @@ import {
   listPaymentKey,
   newOrderFormValues,
   orderChangesBody,
-  orderCountText,
   orderCreateBody,
   orderFromWire,
   orderListQuery,
@@ -278,14 +277,6 @@ describe('the order form', () => {
 });
 
 describe('display values', () => {
-  it.each([
-    [1, '1 order'],
-    [0, '0 orders'],
-    [1234, '1,234 orders'],
-  ])('%i reads "%s"', (count, text) => {
-    expect(orderCountText(count)).toBe(text);
-  });
-
   it('list badges use the keys that give each value its tone', () => {
     expect(
       (['paid', 'unpaid', 'pending', 'failed', 'refunded'] as const).map(listPaymentKey),

@@ -501,11 +501,6 @@ export function listFulfillmentKey(status: FulfillmentStatus): string {
   return keys[status];
 }
 
-/** "1 order", "1,234 orders". */
-export function orderCountText(count: number): string {
-  return `${new Intl.NumberFormat('en-KE').format(count)} ${count === 1 ? 'order' : 'orders'}`;
-}
-
 const timelineFormat = new Intl.DateTimeFormat('en-KE', {
   month: 'short',
   day: 'numeric',

@@ -4,22 +4,18 @@
 import { Plus, Truck } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router-dom';
+import { countText } from '@/components/count';
 import { choiceFilter, useAddressFilters } from '@/components/address-filters';
 import { Button } from '@/components/button';
 import { DataTable, type BulkAction, type RowAction } from '@/components/data-table';
 import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filters';
-import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
+import { PageContent, PageHeader, PageLayout, PageToolbar, ToolbarCount } from '@/components/page';
 import { SearchField } from '@/components/search-field';
 import { AccessRestrictedState } from '@/components/states';
 import { useTableState } from '@/components/use-table-state';
 import { usePermissions } from '@/core/use-permissions';
 import { orderColumns } from '@/features/orders/columns';
-import {
-  DATE_RANGES,
-  ORDER_STATUSES,
-  orderCountText,
-  PAYMENT_STATUSES,
-} from '@/features/orders/mappers';
+import { DATE_RANGES, ORDER_STATUSES, PAYMENT_STATUSES } from '@/features/orders/mappers';
 import { OrderForm } from '@/features/orders/order-form';
 import { useOrdersStore } from '@/features/orders/slice';
 import type { Order } from '@/features/orders/types';
@@ -189,12 +185,7 @@ function OrderList() {
             <ClearFiltersButton onClick={clearFilters} className="self-end" />
           ) : null}
         </FilterBar>
-        <p
-          aria-live="polite"
-          className="ml-auto self-center text-sm text-fg-secondary tabular-nums"
-        >
-          {loading ? 'Loading…' : orderCountText(total)}
-        </p>
+        <ToolbarCount loading={loading} text={countText(total, 'order', 'orders')} />
       </PageToolbar>
       <PageContent>
         <DataTable

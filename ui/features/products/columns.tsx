@@ -2,14 +2,13 @@
 // says what each column shows.
 import { createColumnHelper } from '@tanstack/react-table';
 import { Package } from 'lucide-react';
+import { countText, groupDigits } from '@/components/count';
 import { Money } from '@/components/money';
 import { StatusBadge } from '@/components/status-badge';
 import { RelativeTime } from '@/components/time';
 import {
   availabilityLabel,
   capitalised,
-  catalogueCountText,
-  groupDigits,
   listAvailabilityKey,
   priceText,
   stockLevel,
@@ -110,7 +109,7 @@ export function productColumns(openProduct: (product: Product) => void) {
       header: 'Catalogues',
       size: 120,
       cell: ({ getValue }) =>
-        getValue().length === 0 ? dash : catalogueCountText(getValue().length),
+        getValue().length === 0 ? dash : countText(getValue().length, 'catalogue', 'catalogues'),
     }),
     column.accessor('updatedAt', {
       header: 'Updated',

@@ -1,6 +1,7 @@
 // Pure functions between the service's product JSON and the workspace's records: the mapping
 // (list rows and whole products alike), the list query, the form's values and request bodies,
 // the variant entry of the form, stock checks and the display values the screens share.
+import { groupDigits } from '@/components/count';
 import { minorToDecimal, parseMinor } from '@/core/money';
 import type {
   Availability,
@@ -395,21 +396,6 @@ export function stockChangeBody(request: {
 }
 
 // ---- Display values ----------------------------------------------------------------------
-
-const grouping = new Intl.NumberFormat('en-KE');
-
-export const groupDigits = (value: number): string => grouping.format(value);
-
-/** "1 product", "1,234 products". */
-export function productCountText(count: number): string {
-  return `${groupDigits(count)} ${count === 1 ? 'product' : 'products'}`;
-}
-
-/** "1 catalogue", "3 catalogues"; "—" for none. */
-export function catalogueCountText(count: number): string {
-  if (count === 0) return '—';
-  return `${count} ${count === 1 ? 'catalogue' : 'catalogues'}`;
-}
 
 export const availabilityLabel = (availability: string): string => availability.replace(/_/g, ' ');
 

@@ -4,6 +4,7 @@
 import { ArrowLeft, Package } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Link, useNavigate, useParams } from 'react-router-dom';
+import { groupDigits } from '@/components/count';
 import { Button } from '@/components/button';
 import { Card } from '@/components/card';
 import { ConfirmDialog } from '@/components/confirm-dialog';
@@ -24,7 +25,6 @@ import {
   capitalised,
   deltaText,
   detailAvailabilityKey,
-  groupDigits,
   stockLevel,
 } from '@/features/products/mappers';
 import { ProductForm } from '@/features/products/product-form';

@@ -5,6 +5,7 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Trash2, X } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
+import { groupDigits } from '@/components/count';
 import { Button } from '@/components/button';
 import { Checkbox } from '@/components/checkbox';
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/dialog';
@@ -14,7 +15,6 @@ import { refusalText } from '@/core/api-client';
 import { useHeldCatalogues } from '@/features/products/held-catalogues';
 import {
   AVAILABILITIES,
-  groupDigits,
   newProductFormValues,
   parseVariantEntry,
   priceFromText,

@@ -4,19 +4,20 @@
 import { Plus } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
+import { countText } from '@/components/count';
 import { choiceFilter, useAddressFilters } from '@/components/address-filters';
 import { Button } from '@/components/button';
 import { ConfirmDialog } from '@/components/confirm-dialog';
 import { DataTable, type BulkAction, type RowAction } from '@/components/data-table';
 import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filters';
-import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
+import { PageContent, PageHeader, PageLayout, PageToolbar, ToolbarCount } from '@/components/page';
 import { SearchField } from '@/components/search-field';
 import { AccessRestrictedState } from '@/components/states';
 import { useTableState } from '@/components/use-table-state';
 import { usePermissions } from '@/core/use-permissions';
 import { productColumns } from '@/features/products/columns';
 import { useHeldCatalogues } from '@/features/products/held-catalogues';
-import { AVAILABILITIES, productCountText } from '@/features/products/mappers';
+import { AVAILABILITIES } from '@/features/products/mappers';
 import { ProductForm } from '@/features/products/product-form';
 import { useProductsStore } from '@/features/products/slice';
 import { StockDialog } from '@/features/products/stock-dialog';
@@ -214,12 +215,7 @@ function ProductList() {
             <ClearFiltersButton onClick={clearFilters} className="self-end" />
           ) : null}
         </FilterBar>
-        <p
-          aria-live="polite"
-          className="ml-auto self-center text-sm text-fg-secondary tabular-nums"
-        >
-          {loading ? 'Loading…' : productCountText(total)}
-        </p>
+        <ToolbarCount loading={loading} text={countText(total, 'product', 'products')} />
       </PageToolbar>
       <PageContent>
         <DataTable

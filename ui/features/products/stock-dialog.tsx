@@ -8,7 +8,8 @@ import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/compone
 import { FormField } from '@/components/form';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input, Select } from '@/components/input';
-import { groupDigits, readStockEntry } from '@/features/products/mappers';
+import { groupDigits } from '@/components/count';
+import { readStockEntry } from '@/features/products/mappers';
 import type { Product, StockOutcome, StockRequest } from '@/features/products/types';
 
 export interface StockDialogProps {

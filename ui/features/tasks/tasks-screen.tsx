@@ -7,7 +7,7 @@ import { choiceFilter, useAddressFilters } from '@/components/address-filters';
 import { Button } from '@/components/button';
 import { DataTable, type RowAction } from '@/components/data-table';
 import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filters';
-import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
+import { PageContent, PageHeader, PageLayout, PageToolbar, ToolbarCount } from '@/components/page';
 import { SearchField } from '@/components/search-field';
 import { useTableState } from '@/components/use-table-state';
 import { useCoreStore } from '@/core/core-store';
@@ -220,12 +220,7 @@ export default function TasksScreen() {
             <ClearFiltersButton onClick={clearFilters} className="self-end" />
           ) : null}
         </FilterBar>
-        <p
-          aria-live="polite"
-          className="ml-auto self-center text-sm text-fg-secondary tabular-nums"
-        >
-          {loading ? 'Loading…' : `${total} ${total === 1 ? 'task' : 'tasks'}`}
-        </p>
+        <ToolbarCount loading={loading} text={`${total} ${total === 1 ? 'task' : 'tasks'}`} />
       </PageToolbar>
       <PageContent>
         {formOpen ? <NewTaskForm onCreated={created} onCancel={() => setFormOpen(false)} /> : null}

@@ -8,7 +8,7 @@ import { Button } from '@/components/button';
 import { DataTable, type RowAction } from '@/components/data-table';
 import { ClearFiltersButton, FilterBar, FilterSelect } from '@/components/filters';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
-import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
+import { PageContent, PageHeader, PageLayout, PageToolbar, ToolbarCount } from '@/components/page';
 import { SearchField } from '@/components/search-field';
 import { AccessRestrictedState } from '@/components/states';
 import { useTableState } from '@/components/use-table-state';
@@ -210,12 +210,7 @@ function TicketList() {
             <ClearFiltersButton onClick={clearFilters} className="self-end" />
           ) : null}
         </FilterBar>
-        <p
-          aria-live="polite"
-          className="ml-auto self-center text-sm text-fg-secondary tabular-nums"
-        >
-          {loading ? 'Loading…' : `${total} ${total === 1 ? 'ticket' : 'tickets'}`}
-        </p>
+        <ToolbarCount loading={loading} text={`${total} ${total === 1 ? 'ticket' : 'tickets'}`} />
       </PageToolbar>
       <PageContent>
         {loadState === 'error' && rows.length > 0 ? (
