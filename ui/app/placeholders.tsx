@@ -1,6 +1,6 @@
 // Screens and sidebar items of the domains still to come. Each domain, when it lands, moves
 // its entries into its own feature folder and the lists in `ui/app` name those instead.
-import { ChartColumn, LayoutDashboard, Megaphone, Settings, UserCog, Workflow } from 'lucide-react';
+import { ChartColumn, LayoutDashboard, Megaphone, Settings, UserCog } from 'lucide-react';
 import { lazy } from 'react';
 import type { PermissionKey } from '@/core/permissions';
 import type { NavItem, WorkspaceScreen } from '@/core/workspace';
@@ -17,10 +17,7 @@ export const placeholderScreens: WorkspaceScreen[] = [
   // Before the detail route, so "new" is never read as a broadcast id.
   placeholder('broadcasts/new', 'broadcasts.create', 'New broadcast'),
   placeholder('broadcasts/:broadcastId', 'broadcasts.view', 'Broadcast detail'),
-  placeholder('automations', 'automations.read', 'Automations'),
-  placeholder('automations/:automationId', 'automations.read', 'Automations'),
   placeholder('analytics', 'analytics.view', 'Analytics'),
-  placeholder('segments', 'segments.view', 'Segments'),
   placeholder('team', 'team.view', 'Team'),
   placeholder('team/:memberId', 'team.view', 'Member detail'),
   placeholder('roles', 'roles.view', 'Roles'),
@@ -46,14 +43,6 @@ export const placeholderNav = {
     group: 'Engagement',
     permission: 'broadcasts.view',
     icon: Megaphone,
-  },
-  automations: {
-    id: 'automations',
-    label: 'Automations',
-    route: '/app/automations',
-    group: 'Intelligence',
-    permission: 'automations.read',
-    icon: Workflow,
   },
   analytics: {
     id: 'analytics',

@@ -7,12 +7,14 @@ import { NAV_ITEMS } from '@/app/sidebar';
 import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
 import { auditScreens } from '@/features/audit/feature';
+import { automationScreens } from '@/features/automations/feature';
 import { catalogueScreens } from '@/features/catalogues/feature';
 import { copilotScreens } from '@/features/copilot/feature';
 import { customerScreens } from '@/features/customers/feature';
 import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { productScreens } from '@/features/products/feature';
+import { segmentScreens } from '@/features/segments/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
@@ -36,6 +38,8 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...catalogueScreens,
   ...copilotScreens,
   ...templateScreens,
+  ...segmentScreens,
+  ...automationScreens,
   ...placeholderScreens,
 ];
 

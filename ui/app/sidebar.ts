@@ -1,5 +1,6 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
+import { automationsNavItem } from '@/features/automations/feature';
 import { cataloguesNavItem } from '@/features/catalogues/feature';
 import { copilotNavItem } from '@/features/copilot/feature';
 import { customersNavItem } from '@/features/customers/feature';
@@ -20,7 +21,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   cataloguesNavItem,
   placeholderNav.broadcasts,
   ticketsNavItem,
-  placeholderNav.automations,
+  automationsNavItem,
   copilotNavItem,
   placeholderNav.analytics,
   placeholderNav.team,
