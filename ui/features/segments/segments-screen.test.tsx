@@ -2,7 +2,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '@/app/store';
 import type { SegmentWire } from '@/features/segments/mappers';
-import { renderAt, signInAs } from '@/test/render-app';
+import { preloadShellChunks, renderAt, signInAs } from '@/test/render-app';
 import { fakeFetch, json, type SentRequest } from '@/test/fetch-fake';
 import { bodyOf, calls, routes, type RouteAnswer } from '@/test/routes-fake';
 import { segmentListWire, segmentWire } from '@/test/wire/segments';
@@ -52,6 +52,9 @@ const rowOf = (name: string) =>
 const estimate = () => screen.getByTestId('segment-estimate');
 const segmentCalls = (sent: readonly SentRequest[]) =>
   calls(sent).filter((call) => call.includes('/segments'));
+
+// The first test would otherwise also pay for transforming the workspace frame.
+beforeAll(preloadShellChunks, 30_000);
 
 describe('the Segments screen', () => {
   it('lists each segment with its rules and the estimate the service gave', async () => {
