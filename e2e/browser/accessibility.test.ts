@@ -129,6 +129,35 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'segments with the builder open',
+    show: async (page) => {
+      await workspaceScreen(page, 'segments', 'Segments');
+      await expect(
+        page.getByRole('table', { name: 'Segments table' }).locator('tbody tr').first(),
+      ).toBeVisible();
+      await page.getByRole('button', { name: 'New segment' }).click();
+      const builder = page.getByRole('dialog', { name: 'Create segment' });
+      await builder.getByRole('button', { name: 'Add rule' }).click();
+      await builder.getByLabel('Rule 1 value').fill('VIP');
+      await expect(builder.getByTestId('segment-estimate')).toHaveText(/^[\d,]+ customers?$/);
+      await builder.getByRole('button', { name: 'Create segment' }).click();
+      await expect(builder.getByRole('alert').first()).toHaveText('Segment name is required.');
+    },
+  },
+  {
+    name: 'automations with the create dialog open',
+    show: async (page) => {
+      await workspaceScreen(page, 'automations', 'Automations');
+      await expect(
+        page.getByRole('table', { name: 'Automation rules table' }).locator('tbody tr').first(),
+      ).toBeVisible();
+      await page.getByRole('button', { name: 'Create rule' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Create automation draft' });
+      await dialog.getByLabel(/^Name/).fill('Follow up new customers');
+      await expect(dialog.getByRole('button', { name: 'Create draft' })).toBeEnabled();
+    },
+  },
+  {
     name: 'customers list',
     show: async (page) => {
       await workspaceScreen(page, 'customers', 'Customers');
