@@ -233,7 +233,7 @@ export function DryRunDialog({
       {outcome ? (
         <DialogContent>
           <DialogTitle>Dry run — {outcome.automation.name}</DialogTitle>
-          <DialogDescription className="text-status-warning">
+          <DialogDescription className="font-medium text-[color:lch(from_var(--status-warning)_min(l,44)_c_h)] dark:text-[color:lch(from_var(--status-warning)_max(l,63)_c_h)]">
             No production records were changed
           </DialogDescription>
           <div className="mt-4 flex flex-col gap-4 text-sm">
