@@ -8,6 +8,8 @@ import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
 import { productsSlice } from '@/features/products/slice';
+import { preferencesSlice } from '@/features/settings/preferences-slice';
+import { settingsSlice } from '@/features/settings/slice';
 import { teamSlice } from '@/features/team/slice';
 import { templatesSlice } from '@/features/templates/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
@@ -25,6 +27,8 @@ const slices = [
   // The catalogue screens' product choices: the whole organization's, not the list's page.
   productLookupSlice,
   templatesSlice,
+  settingsSlice,
+  preferencesSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;
