@@ -1,6 +1,6 @@
 // The organization sections with a form each: Localization, Business hours, Customers, Inbox,
 // and Tasks & tickets. Every save goes through the one settings load state.
-import { useState, type FormEvent, type ReactNode } from 'react';
+import { useState, type FormEvent, type ReactNode, type SelectHTMLAttributes } from 'react';
 import { Button } from '@/components/button';
 import { Checkbox } from '@/components/checkbox';
 import { FormActions, FormField } from '@/components/form';
@@ -59,17 +59,19 @@ function useSave() {
   return { error, setError, save };
 }
 
+/** A select of fixed choices; the field's id and description reach the select itself. */
 function ChoiceSelect<T extends string>({
   choices,
   value,
   onChange,
+  ...field
 }: {
   choices: readonly Choice<T>[];
   value: T;
   onChange: (value: T) => void;
-}) {
+} & Omit<SelectHTMLAttributes<HTMLSelectElement>, 'value' | 'onChange'>) {
   return (
-    <Select value={value} onChange={(event) => onChange(event.target.value as T)}>
+    <Select {...field} value={value} onChange={(event) => onChange(event.target.value as T)}>
       {choices.map((choice) => (
         <option key={choice.value} value={choice.value}>
           {choice.label}
