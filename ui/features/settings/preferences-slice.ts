@@ -13,6 +13,7 @@ import {
 } from '@/features/settings/mappers';
 import { preferencesService } from '@/features/settings/service';
 import type {
+  ColorSchemeChoice,
   NotificationChannel,
   PreferenceChanges,
   UserPreferences,
@@ -27,6 +28,11 @@ export interface PreferencesActions {
   loadUserPreferences(): Promise<void>;
   /** Saves, holds the answer and applies it; a refusal reaches the caller. */
   saveUserPreferences(changes: PreferenceChanges): Promise<void>;
+  /**
+   * Remembers a scheme picked in the workspace's top bar on the account, so the next sign-in
+   * does not put the old one back. Quiet: a failure leaves the choice for this window only.
+   */
+  rememberColorScheme(appearance: ColorSchemeChoice): Promise<void>;
   /**
    * Sets one channel of one event at once and saves the whole table. A refusal puts the
    * channel back and says so.
@@ -76,6 +82,15 @@ export const preferencesSlice = defineSlice<PreferencesSlice, Needs>({
       saveUserPreferences: async (changes) => {
         hold(await preferencesService.updatePreferences(changes));
         get().showToast('success', 'Preferences saved');
+      },
+
+      rememberColorScheme: async (appearance) => {
+        if (!get().session || get().userPreferences.appearance === appearance) return;
+        try {
+          hold(await preferencesService.updatePreferences({ appearance }));
+        } catch {
+          // The top bar already switched; the account keeps its old scheme.
+        }
       },
 
       updateNotificationPreference: async (event, channel, enabled) => {

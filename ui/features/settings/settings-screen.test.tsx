@@ -322,3 +322,36 @@ describe('the Settings screen', () => {
     expect(writes(sent)).toContain('POST /api/v1/auth/logout');
   });
 });
+
+describe('the preferences in the workspace', () => {
+  const root = document.documentElement;
+  afterEach(() => {
+    root.removeAttribute('data-density');
+    root.removeAttribute('data-font-size');
+    window.localStorage.clear();
+  });
+
+  it('puts the account’s preferences on the document when the workspace opens', async () => {
+    signInAs(['dashboard.view']);
+    service({
+      'GET /api/v1/preferences': () =>
+        json(preferencesWire({ compact_mode: true, font_size: 'small' })),
+    });
+    renderAt('/app/dashboard');
+    await waitFor(() => expect(root).toHaveAttribute('data-density', 'compact'));
+    expect(root).toHaveAttribute('data-font-size', 'small');
+  });
+
+  it('saves a scheme picked in the top bar to the account', async () => {
+    signInAs(['dashboard.view']);
+    const { sent } = service();
+    renderAt('/app/dashboard');
+    const user = userEvent.setup();
+    await waitFor(() => expect(root).toHaveAttribute('data-density', 'comfortable'));
+    await user.click(screen.getByRole('button', { name: 'Theme: System' }));
+    await user.click(await screen.findByRole('menuitemradio', { name: 'Dark' }));
+    await waitFor(() => expect(writes(sent)).toEqual(['PATCH /api/v1/preferences']));
+    expect(bodyOf(sent.find((r) => r.method === 'PATCH'))).toEqual({ theme: 'dark' });
+    expect(screen.getByRole('button', { name: 'Theme: Dark' })).toBeVisible();
+  });
+});
