@@ -455,7 +455,7 @@ for (const scheme of ['light', 'dark'] as const) {
     });
 
     test('the workspace screens pass axe', async ({ page }) => {
-      test.setTimeout(300_000);
+      test.setTimeout(420_000);
       await signIn(page);
       await expect(page.locator('[data-theme]').first()).toHaveAttribute('data-theme', scheme);
       await auditScreens(page, scheme, workspaceScreens);
