@@ -352,6 +352,42 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'settings overview',
+    show: async (page) => {
+      await workspaceScreen(page, 'settings/overview', 'Settings');
+      await expect(page.getByRole('heading', { name: /^Setup readiness: / })).toBeVisible();
+    },
+  },
+  {
+    name: 'settings: organization profile',
+    show: async (page) => {
+      await workspaceScreen(page, 'settings/profile', 'Settings');
+      await expect(page.getByLabel('Organization name')).not.toHaveValue('');
+    },
+  },
+  {
+    name: 'settings: business hours',
+    show: async (page) => {
+      await workspaceScreen(page, 'settings/business-hours', 'Settings');
+      await expect(page.getByLabel('Monday opening time')).toBeVisible();
+    },
+  },
+  {
+    name: 'settings: notifications',
+    show: async (page) => {
+      await workspaceScreen(page, 'settings/notifications', 'Settings');
+      const table = page.getByRole('table', { name: 'Notification preferences' });
+      await expect(table.getByRole('checkbox').first()).toBeVisible();
+    },
+  },
+  {
+    name: 'settings: appearance',
+    show: async (page) => {
+      await workspaceScreen(page, 'settings/appearance', 'Settings');
+      await expect(page.getByLabel('Text size')).toBeVisible();
+    },
+  },
+  {
     name: 'page not found',
     show: async (page) => {
       await workspaceScreen(page, 'nothing-here', 'Page not found');
@@ -431,6 +467,10 @@ async function auditScreens(page: Page, scheme: Scheme, screens: Screen[]) {
 for (const scheme of ['light', 'dark'] as const) {
   test.describe(`in ${scheme}`, () => {
     test.beforeEach(async ({ page }) => {
+      // Signing in puts each person's saved preferences on the page: the demo people keep the
+      // system scheme and normal motion, so the system is asked for the scheme under test and
+      // for reduced motion.
+      await page.emulateMedia({ colorScheme: scheme, reducedMotion: 'reduce' });
       await page.addInitScript((value) => {
         window.localStorage.setItem('corvel-crm-color-scheme', value);
         // Layers that fade in would otherwise be measured halfway.
@@ -444,7 +484,7 @@ for (const scheme of ['light', 'dark'] as const) {
     });
 
     test('the workspace screens pass axe', async ({ page }) => {
-      test.setTimeout(300_000);
+      test.setTimeout(420_000);
       await signIn(page);
       await expect(page.locator('[data-theme]').first()).toHaveAttribute('data-theme', scheme);
       await auditScreens(page, scheme, workspaceScreens);

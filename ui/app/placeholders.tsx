@@ -1,6 +1,6 @@
 // Screens and sidebar items of the domains still to come. Each domain, when it lands, moves
 // its entries into its own feature folder and the lists in `ui/app` name those instead.
-import { ChartColumn, LayoutDashboard, Megaphone, Settings, UserCog } from 'lucide-react';
+import { ChartColumn, LayoutDashboard, Megaphone, UserCog } from 'lucide-react';
 import { lazy } from 'react';
 import type { PermissionKey } from '@/core/permissions';
 import type { NavItem, WorkspaceScreen } from '@/core/workspace';
@@ -22,8 +22,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('team/:memberId', 'team.view', 'Member detail'),
   placeholder('roles', 'roles.view', 'Roles'),
   placeholder('roles/:roleId', 'roles.view', 'Role detail'),
-  // Each section then checks its own key inside the settings screen.
-  placeholder('settings/:section', 'settings.view', 'Settings'),
 ];
 
 export const placeholderNav = {
@@ -60,15 +58,5 @@ export const placeholderNav = {
     permission: 'team.view',
     icon: UserCog,
     alsoActiveOn: ['/app/roles'],
-  },
-  settings: {
-    id: 'settings',
-    label: 'Settings',
-    route: '/app/settings',
-    group: 'Administration',
-    shortcut: 'Ctrl+,',
-    permission: 'settings.view',
-    icon: Settings,
-    alsoActiveOn: ['/app/audit'],
   },
 } satisfies Record<string, NavItem>;

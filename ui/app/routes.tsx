@@ -15,6 +15,7 @@ import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { productScreens } from '@/features/products/feature';
 import { segmentScreens } from '@/features/segments/feature';
+import { settingsScreens } from '@/features/settings/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
@@ -40,6 +41,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...templateScreens,
   ...segmentScreens,
   ...automationScreens,
+  ...settingsScreens,
   ...placeholderScreens,
 ];
 

@@ -7,6 +7,7 @@ import { customersNavItem } from '@/features/customers/feature';
 import { inboxNavItem } from '@/features/inbox/feature';
 import { ordersNavItem } from '@/features/orders/feature';
 import { productsNavItem } from '@/features/products/feature';
+import { settingsNavItem } from '@/features/settings/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
 import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
@@ -25,5 +26,5 @@ export const NAV_ITEMS: readonly NavItem[] = [
   copilotNavItem,
   placeholderNav.analytics,
   placeholderNav.team,
-  placeholderNav.settings,
+  settingsNavItem,
 ];

@@ -9,6 +9,8 @@ import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
 import { productsSlice } from '@/features/products/slice';
 import { segmentsSlice } from '@/features/segments/slice';
+import { preferencesSlice } from '@/features/settings/preferences-slice';
+import { settingsSlice } from '@/features/settings/slice';
 import { teamSlice } from '@/features/team/slice';
 import { templatesSlice } from '@/features/templates/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
@@ -27,6 +29,8 @@ const slices = [
   productLookupSlice,
   templatesSlice,
   segmentsSlice,
+  settingsSlice,
+  preferencesSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;

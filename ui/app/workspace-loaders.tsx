@@ -4,6 +4,7 @@ import { useCoreStore } from '@/core/core-store';
 import { useLiveEventStream } from '@/core/use-live-events';
 import { usePermissions } from '@/core/use-permissions';
 import { useInboxLiveUpdates } from '@/features/inbox/public';
+import { usePreferencesLoader } from '@/features/settings/public';
 import { useTeamDirectoryLoader } from '@/features/team/public';
 
 export function WorkspaceLoaders(): null {
@@ -14,6 +15,8 @@ export function WorkspaceLoaders(): null {
   // The organization's roles decide the permission checks from here on, and its members fill
   // every assignee name and picker.
   useTeamDirectoryLoader();
+  // The person's density, text size, motion and scheme, from their account.
+  usePreferencesLoader();
   // Conversations change under the user all day (customers write in, colleagues reply and
   // assign), so anyone who may read the inbox holds the live stream.
   const { can } = usePermissions();

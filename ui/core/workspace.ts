@@ -33,3 +33,6 @@ export interface NavItem {
 export interface ScreenHandle {
   title: string;
 }
+
+/** Shown before every workspace address: the service's public domain and a slash. */
+export const WORKSPACE_ADDRESS_PREFIX = 'app.corvelcrm.com/';

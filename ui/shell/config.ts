@@ -1,7 +1,7 @@
 // Settings of the public pages that belong to the product rather than to the code.
 
-/** Shown before every workspace address: the service's public domain and a slash. */
-export const WORKSPACE_ADDRESS_PREFIX = 'app.corvelcrm.com/';
+// The settings workspace shows the same prefix, so it lives in core.
+export { WORKSPACE_ADDRESS_PREFIX } from '@/core/workspace';
 
 /** The placeholder of the work-email fields. */
 export const EXAMPLE_WORK_EMAIL = 'amina@yourbusiness.co.ke';

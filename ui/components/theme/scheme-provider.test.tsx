@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { Dialog, DialogContent, DialogTitle } from '@/components/dialog';
 import {
   SCHEME_CHANGED_EVENT,
+  SCHEME_CHOSEN_EVENT,
   SCHEME_STORAGE_KEY,
   readStoredScheme,
   type ColorScheme,
@@ -117,12 +118,24 @@ describe('scheme provider', () => {
     expect(screen.getByText('system/dark')).toBeInTheDocument();
   });
 
-  it('remembers a choice made in the workspace', async () => {
+  it('remembers a choice made in the workspace and tells the preferences of it', async () => {
     fakeSystemPreference(false);
-    renderProvider();
-    await userEvent.click(screen.getByRole('button', { name: 'dark' }));
-    expect(screen.getByText('dark/dark')).toBeInTheDocument();
-    expect(window.localStorage.getItem(SCHEME_STORAGE_KEY)).toBe('dark');
+    const chosen: unknown[] = [];
+    const listen = (event: Event) => chosen.push((event as CustomEvent).detail);
+    window.addEventListener(SCHEME_CHOSEN_EVENT, listen);
+    try {
+      renderProvider();
+      await userEvent.click(screen.getByRole('button', { name: 'dark' }));
+      expect(screen.getByText('dark/dark')).toBeInTheDocument();
+      expect(window.localStorage.getItem(SCHEME_STORAGE_KEY)).toBe('dark');
+      // A scheme the preferences announce is theirs already: not announced back as a choice.
+      act(() => {
+        window.dispatchEvent(new CustomEvent(SCHEME_CHANGED_EVENT, { detail: 'light' }));
+      });
+      expect(chosen).toEqual(['dark']);
+    } finally {
+      window.removeEventListener(SCHEME_CHOSEN_EVENT, listen);
+    }
   });
 
   it('still switches when storage refuses the write', async () => {

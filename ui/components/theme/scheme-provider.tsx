@@ -11,6 +11,7 @@ import {
 import { PortalContainerContext } from '@/components/lib/portal-container';
 import {
   SCHEME_CHANGED_EVENT,
+  announceSchemeChoice,
   isColorScheme,
   readStoredScheme,
   resolveScheme,
@@ -64,6 +65,7 @@ export function SchemeProvider({ children }: { children: ReactNode }) {
   const setScheme = useCallback((next: ColorScheme) => {
     writeStoredScheme(next);
     setSchemeState(next);
+    announceSchemeChoice(next);
   }, []);
 
   const resolved = resolveScheme(scheme, systemPrefersDark);

@@ -6,6 +6,11 @@ export type ColorScheme = 'light' | 'dark' | 'system';
 export const SCHEME_STORAGE_KEY = 'corvel-crm-color-scheme';
 /** Sent on the window when someone else (the preferences) changes the scheme. */
 export const SCHEME_CHANGED_EVENT = 'corvel-crm-scheme-changed';
+/**
+ * Sent on the window when the person picks a scheme in the workspace itself, so whoever keeps
+ * their preferences can remember it beyond this window.
+ */
+export const SCHEME_CHOSEN_EVENT = 'corvel-crm-scheme-chosen';
 
 const DARK_QUERY = '(prefers-color-scheme: dark)';
 
@@ -54,6 +59,15 @@ export function resolveScheme(
 export function announceScheme(scheme: ColorScheme): void {
   try {
     window.dispatchEvent(new CustomEvent<ColorScheme>(SCHEME_CHANGED_EVENT, { detail: scheme }));
+  } catch {
+    // Nothing listens in this environment.
+  }
+}
+
+/** Tells the preferences that the person picked a scheme here; a failing dispatch is ignored. */
+export function announceSchemeChoice(scheme: ColorScheme): void {
+  try {
+    window.dispatchEvent(new CustomEvent<ColorScheme>(SCHEME_CHOSEN_EVENT, { detail: scheme }));
   } catch {
     // Nothing listens in this environment.
   }
