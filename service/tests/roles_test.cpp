@@ -202,7 +202,9 @@ TEST(Roles, NobodyGrantsAKeyTheyDoNotHold) {
        }) {
     auto res = call(t, r.method, r.path, manager_token, r.body);
     EXPECT_EQ(res->status, r.status) << r.method << ' ' << r.path << ' ' << res->body;
-    if (!r.detail.empty()) EXPECT_EQ(detail_of(res), r.detail) << r.method << ' ' << r.path;
+    if (!r.detail.empty()) {
+      EXPECT_EQ(detail_of(res), r.detail) << r.method << ' ' << r.path;
+    }
   }
   // The administrator holds nearly everything but may not make an owner.
   auto res = call(t, "POST", kiprono, t.sign_in(administrator).access_token,
