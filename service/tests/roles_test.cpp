@@ -3,6 +3,8 @@
 // organizations' ids, and a permission change that applies to the very next request.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/calls.hpp"
 
 namespace corvel::testing {
@@ -27,6 +29,11 @@ std::vector<std::string> defaults(test_service& t, const std::string& token) {
 TEST(Roles, CreateEditDuplicateDeleteWithTheirRefusals) {
   test_service t;
   const auto token = t.sign_in(owner).access_token;
+  // The demo's history holds role events of its own: count what this test adds.
+  const std::vector<std::string> actions{"role.created", "role.updated", "role.duplicated",
+                                         "role.permissions_updated", "role.deleted"};
+  std::map<std::string, std::size_t> earlier;
+  for (const auto& action : actions) earlier[action] = audit_of(t, token, action).size();
   auto made = expect(t, 201, "POST", roles, token,
                      {{"name", "  Night Shift "},
                       {"description", "Evenings"},
@@ -110,13 +117,16 @@ TEST(Roles, CreateEditDuplicateDeleteWithTheirRefusals) {
   EXPECT_EQ(call(t, "GET", path, token)->status, 404);
 
   const auto deleted = audit_of(t, token, "role.deleted");
-  ASSERT_EQ(deleted.size(), 1u);
+  ASSERT_FALSE(deleted.empty());
   EXPECT_EQ(deleted[0]["summary"], "Wanjiru Kamau deleted custom role \"Night shift team\".");
   EXPECT_EQ(deleted[0]["severity"], "warning");
-  EXPECT_EQ(audit_of(t, token, "role.created").size(), 1u);
-  EXPECT_EQ(audit_of(t, token, "role.updated").size(), 1u);
-  EXPECT_EQ(audit_of(t, token, "role.duplicated").size(), 2u);
-  EXPECT_EQ(audit_of(t, token, "role.permissions_updated").size(), 1u);
+  const std::map<std::string, std::size_t> added{{"role.created", 1},
+                                                 {"role.updated", 1},
+                                                 {"role.duplicated", 2},
+                                                 {"role.permissions_updated", 1},
+                                                 {"role.deleted", 1}};
+  for (const auto& action : actions)
+    EXPECT_EQ(audit_of(t, token, action).size(), earlier[action] + added.at(action)) << action;
 }
 
 TEST(Roles, ThereIsAlwaysExactlyOneDefault) {

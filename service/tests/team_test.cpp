@@ -104,6 +104,8 @@ TEST(Team, AnOwnerAlwaysStaysInCharge) {
   const auto admin_token = t.sign_in(administrator).access_token;
   const auto owner_role = role_of_type(t, owner_token, "owner");
   const auto admin_role = role_of_type(t, owner_token, "administrator");
+  // The demo's history holds role changes of its own.
+  const auto earlier = audit_of(t, owner_token, "team_member.role_changed").size();
 
   struct row {
     std::string who;  // caller's token
@@ -159,7 +161,7 @@ TEST(Team, AnOwnerAlwaysStaysInCharge) {
     EXPECT_EQ(detail_of(res), r.detail) << r.path;
   }
   EXPECT_EQ(expect(t, 200, "GET", member_path(t, owner), owner_token)["role_type"], "owner");
-  EXPECT_TRUE(audit_of(t, owner_token, "team_member.role_changed").empty());
+  EXPECT_EQ(audit_of(t, owner_token, "team_member.role_changed").size(), earlier);
 
   // An owner makes a second owner, who may then be demoted by the first; the first still may
   // not leave.
@@ -169,7 +171,7 @@ TEST(Team, AnOwnerAlwaysStaysInCharge) {
          {{"role_id", admin_role}});
   EXPECT_EQ(call(t, "POST", member_path(t, owner, "/deactivate"), owner_token)->status, 403);
   const auto changes = audit_of(t, owner_token, "team_member.role_changed");
-  ASSERT_EQ(changes.size(), 2u);
+  ASSERT_EQ(changes.size(), earlier + 2);
   EXPECT_EQ(changes[0]["severity"], "warning");
   EXPECT_EQ(changes[0]["summary"],
             "Wanjiru Kamau changed Otieno Odhiambo's role to Administrator.");
@@ -180,6 +182,7 @@ TEST(Team, ASuspendedMemberIsShutOutAtOnceAndCanComeBack) {
   const auto admin_token = t.sign_in(administrator).access_token;
   const auto kiprono = t.sign_in(agent);
   ASSERT_EQ(t.get("/api/v1/auth/me", kiprono.access_token)->status, 200);
+  const auto earlier = audit_of(t, admin_token, "team_member.suspended").size();
 
   auto suspended = expect(t, 200, "POST", member_path(t, agent, "/suspend"), admin_token);
   EXPECT_EQ(suspended["status"], "suspended");
@@ -202,8 +205,9 @@ TEST(Team, ASuspendedMemberIsShutOutAtOnceAndCanComeBack) {
   EXPECT_EQ(t.get("/api/v1/auth/me", t.sign_in(agent).access_token)->status, 200);
 
   const auto suspensions = audit_of(t, admin_token, "team_member.suspended");
-  ASSERT_EQ(suspensions.size(), 1u);
+  ASSERT_EQ(suspensions.size(), earlier + 1);
   EXPECT_EQ(suspensions[0]["severity"], "warning");
+  EXPECT_EQ(suspensions[0]["summary"], "Otieno Odhiambo suspended Kiprono Kibet.");
   EXPECT_EQ(audit_of(t, admin_token, "team_member.reactivated").size(), 1u);
 
   // Deactivation shuts out the same way, for good.
@@ -229,8 +233,8 @@ TEST(Team, TransferMovesOpenWorkInOneTransaction) {
     // the source's must keep their agent.
     auto db = t.app().db.acquire();
     db->prepare(
-          "UPDATE tickets SET status = 'resolved' WHERE id = (SELECT id FROM tickets "
-          "WHERE assigned_membership_id = ?1 AND status = 'open' LIMIT 1)")
+          "UPDATE tickets SET status = 'resolved' WHERE id = (SELECT id FROM tickets WHERE "
+          "assigned_membership_id = ?1 AND status NOT IN ('resolved', 'closed') LIMIT 1)")
         .bind_all(source)
         .run();
     db->prepare(
@@ -247,6 +251,7 @@ TEST(Team, TransferMovesOpenWorkInOneTransaction) {
   ASSERT_FALSE(done_conversations.empty());
 
   const auto path = "/api/v1/team/" + source + "/transfer-assignments";
+  const auto earlier_deactivations = audit_of(t, token, "team_member.deactivated").size();
   const auto before_source = expect(t, 200, "GET", "/api/v1/team/" + source, token);
   const auto before_target = expect(t, 200, "GET", "/api/v1/team/" + target, token);
   ASSERT_GT(before_source["assigned_conversation_count"], 0);
@@ -305,7 +310,7 @@ TEST(Team, TransferMovesOpenWorkInOneTransaction) {
   const auto moved = audit_of(t, token, "team_member.assignments_transferred");
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0]["summary"], "Assignments transferred from Amina Hassan to Baraka Mutua.");
-  EXPECT_EQ(audit_of(t, token, "team_member.deactivated").size(), 1u);
+  EXPECT_EQ(audit_of(t, token, "team_member.deactivated").size(), earlier_deactivations + 1);
 }
 
 }  // namespace
