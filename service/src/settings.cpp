@@ -135,6 +135,7 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
            std::pair{"CORVEL_SESSION_REFRESH_TTL_SECONDS", &s.session_refresh_ttl},
            std::pair{"CORVEL_LOGIN_MAX_FAILURES", &failures},
            std::pair{"CORVEL_LOGIN_FAILURE_WINDOW_SECONDS", &s.login_failure_window},
+           std::pair{"CORVEL_INVITATION_TTL_SECONDS", &s.invitation_ttl},
        }) {
     if (auto problem = read_positive(env, name, *target)) return fail(*problem);
   }

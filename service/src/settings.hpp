@@ -30,6 +30,7 @@ struct settings {
   std::int64_t session_refresh_ttl = 12 * 3600;      // CORVEL_SESSION_REFRESH_TTL_SECONDS
   int login_max_failures = 5;                        // CORVEL_LOGIN_MAX_FAILURES
   std::int64_t login_failure_window = 15 * 60;       // CORVEL_LOGIN_FAILURE_WINDOW_SECONDS
+  std::int64_t invitation_ttl = 7 * 86400;           // CORVEL_INVITATION_TTL_SECONDS
   std::string demo_password = "karibu-demo-2026";    // CORVEL_DEMO_PASSWORD
   double simulated_failure_rate = 0.05;              // CORVEL_SIMULATED_FAILURE_RATE, 0 to 1
   // How replies reach WhatsApp: "fake" (the simulated provider) or "cloud".

@@ -117,7 +117,7 @@ TEST(Access, BuiltInRolesGrantWhatABusinessExpects) {
   auto roles = body_of(t.get("/api/v1/roles", t.sign_in(owner).access_token));
   int defaults = 0;
   for (const auto& role : roles) {
-    EXPECT_TRUE(role["is_system"].get<bool>());
+    EXPECT_EQ(role["is_system"].get<bool>(), role["role_type"] != "custom");
     defaults += role["is_default"].get<bool>() ? 1 : 0;
     if (role["role_type"] == "viewer") {
       EXPECT_EQ(role["permissions"].get<std::vector<std::string>>(), viewer_keys);
@@ -133,16 +133,20 @@ TEST(Access, TeamAndRolesCarryTheFieldsTheClientReads) {
   ASSERT_EQ(team.size(), 11u);
   std::set<std::string> statuses;
   for (const auto& m : team) {
-    for (const char* field : {"membership_id", "first_name", "last_name", "display_name", "email",
-                              "role_id", "status", "joined_at"})
+    for (const char* field :
+         {"membership_id", "first_name", "last_name", "display_name", "email", "role_id", "status",
+          "joined_at", "phone", "department", "job_title", "timezone", "language", "updated_at"})
       EXPECT_TRUE(m.contains(field) && m[field].is_string()) << field;
+    for (const char* field :
+         {"assigned_conversation_count", "open_ticket_count", "open_task_count", "version"})
+      EXPECT_TRUE(m.contains(field) && m[field].is_number_integer()) << field;
     statuses.insert(m["status"]);
   }
   EXPECT_EQ(statuses, (std::set<std::string>{"active", "invited", "suspended", "deactivated"}));
   EXPECT_EQ(team[0]["display_name"], "Wanjiru Kamau");
 
   auto roles = body_of(t.get("/api/v1/roles", token));
-  ASSERT_EQ(roles.size(), 5u);
+  ASSERT_EQ(roles.size(), 6u);  // the five built-in ones, then the demo's custom role
   std::vector<std::string> types;
   for (const auto& r : roles) {
     types.push_back(r["role_type"]);
@@ -151,8 +155,8 @@ TEST(Access, TeamAndRolesCarryTheFieldsTheClientReads) {
     for (const char* field : {"id", "name", "description", "created_at"})
       EXPECT_TRUE(r[field].is_string());
   }
-  EXPECT_EQ(types,
-            (std::vector<std::string>{"owner", "administrator", "manager", "agent", "viewer"}));
+  EXPECT_EQ(types, (std::vector<std::string>{"owner", "administrator", "manager", "agent", "viewer",
+                                             "custom"}));
   EXPECT_EQ(roles[3]["member_count"], 7);  // the agents, whatever their status
 }
 

@@ -55,11 +55,13 @@ result<caller, http::problem> authenticate(db::connection& db, std::string_view 
   st.bind_all(token_hash(bearer));
   const auto invalid = http::problem{401, "Invalid token", {{"WWW-Authenticate", "Bearer"}}};
   if (!st.step()) return fail(invalid);
+  // Before the sign-in's own state: a suspension ends the sign-in too, and the person should
+  // hear why rather than be sent to sign in again.
+  if (auto detail = inactive_member_detail(st.text(4)); !detail.empty())
+    return fail(http::problem{403, detail});
   if (!st.is_null(2)) return fail(invalid);  // signed out
   if (st.integer(0) <= now)
     return fail(http::problem{401, "Token expired", {{"WWW-Authenticate", "Bearer"}}});
-  if (auto detail = inactive_member_detail(st.text(4)); !detail.empty())
-    return fail(http::problem{403, detail});
   caller c;
   c.sign_in_id = st.text(1);
   c.membership_id = st.text(3);

@@ -17,6 +17,7 @@
 #include "domains/customers/routes.hpp"
 #include "domains/customers/schema.hpp"
 #include "domains/events/routes.hpp"
+#include "domains/invitations/routes.hpp"
 #include "domains/orders/routes.hpp"
 #include "domains/orders/schema.hpp"
 #include "domains/products/routes.hpp"
@@ -27,6 +28,7 @@
 #include "domains/tasks/routes.hpp"
 #include "domains/tasks/schema.hpp"
 #include "domains/team/routes.hpp"
+#include "domains/team/schema.hpp"
 #include "domains/templates/routes.hpp"
 #include "domains/templates/schema.hpp"
 #include "domains/tickets/routes.hpp"
@@ -38,7 +40,7 @@ namespace {
 // One line per domain.
 constexpr std::array list{
     domain{"accounts", accounts::schema, accounts::register_routes},
-    domain{"team", nullptr, team::register_routes},
+    domain{"team", team::schema, team::register_routes},
     domain{"roles", nullptr, roles::register_routes},
     domain{"audit", audit::schema, audit::register_routes},
     domain{"customers", customers::schema, customers::register_routes},
@@ -53,6 +55,7 @@ constexpr std::array list{
     domain{"templates", templates::schema, templates::register_routes},
     domain{"segments", segments::schema, segments::register_routes},
     domain{"automations", automations::schema, automations::register_routes},
+    domain{"invitations", nullptr, invitations::register_routes},
 };
 
 }  // namespace

@@ -43,6 +43,7 @@ const std::vector<part>& parts() {
       {"catalogues", seed_catalogues},
       {"templates", seed_templates},
       {"segments-and-automations", seed_segments_and_automations},
+      {"team-details", seed_team_details},
   };
   // clang-format on
   return all;

@@ -154,6 +154,11 @@ void refresh(http::context& ctx) {
   audit::in_transaction(*db, a.clock, [&]() -> std::optional<audit::event> {
     const auto found = find_refresh_token(*db, token);
     if (!found) throw refuse("Invalid refresh token");
+    // A suspension also ends the sign-in; say which of the two is the reason.
+    if (auto detail = auth::inactive_member_detail(found->membership_status); !detail.empty()) {
+      clear_refresh_cookie(ctx);
+      throw http::forbidden(detail);
+    }
     if (found->revoked) throw refuse("Refresh token revoked");
     if (found->rotated) {
       // Someone holds a copy of an exchanged token: end the whole sign-in, the real holder
@@ -171,10 +176,6 @@ void refresh(http::context& ctx) {
                           .level = audit::severity::critical};
     }
     if (found->expires_at <= now) throw refuse("Refresh token expired");
-    if (auto detail = auth::inactive_member_detail(found->membership_status); !detail.empty()) {
-      clear_refresh_cookie(ctx);
-      throw http::forbidden(detail);
-    }
     remember_me = found->remember_me;
     tokens = rotate(*db, token, *found, now, lifetimes(a, remember_me));
     return std::nullopt;

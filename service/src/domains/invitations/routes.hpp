@@ -1,0 +1,6 @@
+#pragma once
+#include "http/router.hpp"
+
+namespace corvel::invitations {
+void register_routes(http::router& r);
+}
