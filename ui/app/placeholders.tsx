@@ -23,8 +23,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('segments', 'segments.view', 'Segments'),
   placeholder('team', 'team.view', 'Team'),
   placeholder('team/:memberId', 'team.view', 'Member detail'),
-  placeholder('roles', 'roles.view', 'Roles'),
-  placeholder('roles/:roleId', 'roles.view', 'Role detail'),
   // Each section then checks its own key inside the settings screen.
   placeholder('settings/:section', 'settings.view', 'Settings'),
 ];

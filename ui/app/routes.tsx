@@ -13,6 +13,7 @@ import { customerScreens } from '@/features/customers/feature';
 import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { productScreens } from '@/features/products/feature';
+import { roleScreens } from '@/features/roles/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
@@ -36,6 +37,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...catalogueScreens,
   ...copilotScreens,
   ...templateScreens,
+  ...roleScreens,
   ...placeholderScreens,
 ];
 

@@ -8,6 +8,7 @@ import { customersSlice } from '@/features/customers/slice';
 import { conversationsSlice } from '@/features/inbox/slice';
 import { ordersSlice } from '@/features/orders/slice';
 import { productsSlice } from '@/features/products/slice';
+import { rolesSlice } from '@/features/roles/slice';
 import { teamSlice } from '@/features/team/slice';
 import { templatesSlice } from '@/features/templates/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
@@ -25,6 +26,7 @@ const slices = [
   // The catalogue screens' product choices: the whole organization's, not the list's page.
   productLookupSlice,
   templatesSlice,
+  rolesSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;
