@@ -1,6 +1,6 @@
 // The permission matrix: every catalogue group in catalogue order, each with a tri-state header
 // and its keys. It edits a working set it is given; saving is its owner's business.
-import { useId } from 'react';
+import { memo, useId } from 'react';
 import { Checkbox } from '@/components/checkbox';
 import { cn } from '@/components/lib/cn';
 import { StatusBadge } from '@/components/status-badge';
@@ -19,7 +19,12 @@ export interface PermissionMatrixProps {
   disabled?: boolean;
 }
 
-export function PermissionMatrix({ value, onChange, disabled = false }: PermissionMatrixProps) {
+/** Memoised: typing a role's name must not redraw a hundred tick boxes. */
+export const PermissionMatrix = memo(function PermissionMatrix({
+  value,
+  onChange,
+  disabled = false,
+}: PermissionMatrixProps) {
   return (
     <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
       {PERMISSION_GROUPS.map((group) => (
@@ -33,7 +38,7 @@ export function PermissionMatrix({ value, onChange, disabled = false }: Permissi
       ))}
     </div>
   );
-}
+});
 
 function MatrixGroup({
   group,

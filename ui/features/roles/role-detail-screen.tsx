@@ -3,7 +3,7 @@
 // work: one flag, one guard when leaving, cleared by either save. Nothing unsaved reaches the
 // store, so what the workspace allows changes only with a saved role.
 import { ArrowLeft, ShieldQuestion } from 'lucide-react';
-import { useEffect, useState, type FormEvent } from 'react';
+import { useCallback, useEffect, useState, type FormEvent } from 'react';
 import { Link, useBlocker, useNavigate, useParams } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { Card } from '@/components/card';
@@ -110,6 +110,12 @@ function RoleDetail({ role }: { role: Role }) {
       setter(value);
       setDirty(true);
     };
+
+  // Stable, so the memoised matrix is not redrawn while the name is typed.
+  const changePermissions = useCallback((next: string[]) => {
+    setPermissions(next);
+    setDirty(true);
+  }, []);
 
   const discard = () => {
     setName(role.name);
@@ -256,7 +262,7 @@ function RoleDetail({ role }: { role: Role }) {
               <InlineErrorBanner message={permissionsProblem} />
               <PermissionMatrix
                 value={permissions}
-                onChange={edit(setPermissions)}
+                onChange={changePermissions}
                 disabled={!permissionsEditable}
               />
             </PageSection>

@@ -55,8 +55,11 @@ export default function RolesScreen() {
 
   const rowActions = useMemo<RowAction<Role>[]>(() => {
     const actions = useRolesStore.getState();
-    // Row changes show their outcome as a toast; a refusal is the store's to tell.
-    const quietly = (run: () => Promise<unknown>) => void run().catch(() => undefined);
+    // A row change says how it went in a toast: the store's on success, this one on refusal.
+    const withToast = (run: () => Promise<unknown>, failed: string) =>
+      void run().catch((error: unknown) =>
+        actions.showToast('error', failed, roleFailureText(error, 'Please try again.')),
+      );
     return [
       {
         label: 'Open',
@@ -67,13 +70,14 @@ export default function RolesScreen() {
         label: 'Duplicate',
         icon: <Copy aria-hidden />,
         disabled: () => !canCreate,
-        onSelect: (role) => quietly(() => actions.duplicateRole(role.id)),
+        onSelect: (role) => withToast(() => actions.duplicateRole(role.id), 'Role not duplicated'),
       },
       {
         label: 'Set default',
         icon: <Star aria-hidden />,
         disabled: (role) => !canEdit || role.isDefault,
-        onSelect: (role) => quietly(() => actions.setDefaultRole(role.id)),
+        onSelect: (role) =>
+          withToast(() => actions.setDefaultRole(role.id), 'Default role not changed'),
       },
       {
         label: 'Delete',
