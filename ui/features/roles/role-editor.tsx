@@ -1,6 +1,6 @@
 // The role editor dialog: name, description, the permission matrix and the default flag. The
 // caller gives the title and the starting values and decides what a save does.
-import { useRef, useState, type FormEvent } from 'react';
+import { useId, useRef, useState, type FormEvent } from 'react';
 import { Button } from '@/components/button';
 import { Checkbox } from '@/components/checkbox';
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/dialog';
@@ -37,6 +37,7 @@ function EditorContent({ title, initial, onClose, onSave }: Omit<RoleEditorProps
   const [problem, setProblem] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const nameRef = useRef<HTMLInputElement>(null);
+  const formId = useId();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -74,33 +75,40 @@ function EditorContent({ title, initial, onClose, onSave }: Omit<RoleEditorProps
           authoritative.
         </DialogDescription>
       </div>
-      <form
-        noValidate
-        aria-label={title}
-        onSubmit={(event) => void submit(event)}
-        className="flex min-h-0 flex-1 flex-col"
-      >
+      <div className="flex min-h-0 flex-1 flex-col">
         <div className="scrollbar-thin flex min-h-0 flex-1 flex-col gap-4 overflow-y-auto px-6 py-5">
           <InlineErrorBanner message={problem} />
-          <FormField label="Role name" required>
-            <Input
-              ref={nameRef}
-              autoComplete="off"
-              maxLength={80}
-              placeholder="e.g. Support Agent"
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-            />
-          </FormField>
-          <FormField label="Description">
-            <Textarea
-              rows={2}
-              maxLength={500}
-              placeholder="Describe what this role is for…"
-              value={description}
-              onChange={(event) => setDescription(event.target.value)}
-            />
-          </FormField>
+          {/*
+           * The form holds the text fields only: tick boxes inside a form each carry a hidden
+           * input for form submission, a hundred of them here, that nothing would read.
+           */}
+          <form
+            id={formId}
+            noValidate
+            aria-label={title}
+            onSubmit={(event) => void submit(event)}
+            className="flex flex-col gap-4"
+          >
+            <FormField label="Role name" required>
+              <Input
+                ref={nameRef}
+                autoComplete="off"
+                maxLength={80}
+                placeholder="e.g. Support Agent"
+                value={name}
+                onChange={(event) => setName(event.target.value)}
+              />
+            </FormField>
+            <FormField label="Description">
+              <Textarea
+                rows={2}
+                maxLength={500}
+                placeholder="Describe what this role is for…"
+                value={description}
+                onChange={(event) => setDescription(event.target.value)}
+              />
+            </FormField>
+          </form>
           <section aria-labelledby="role-editor-permissions" className="flex flex-col gap-2">
             <h3 id="role-editor-permissions" className="text-sm font-semibold text-heading">
               Permissions ({permissions.length})
@@ -125,11 +133,11 @@ function EditorContent({ title, initial, onClose, onSave }: Omit<RoleEditorProps
           <Button variant="secondary" onClick={onClose} disabled={saving}>
             Cancel
           </Button>
-          <Button type="submit" variant="primary" disabled={saving}>
+          <Button type="submit" form={formId} variant="primary" disabled={saving}>
             {saving ? 'Saving…' : 'Save role'}
           </Button>
         </FormActions>
-      </form>
+      </div>
     </DialogContent>
   );
 }
