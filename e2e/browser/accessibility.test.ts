@@ -330,7 +330,7 @@ const workspaceScreens: Screen[] = [
       await page
         .getByRole('table', { name: 'Roles table' })
         .getByRole('row')
-        .filter({ hasText: /\bCustom\b/ })
+        .filter({ has: page.getByText('Custom', { exact: true }) })
         .first()
         .getByRole('link')
         .click();
