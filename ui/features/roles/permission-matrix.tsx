@@ -1,6 +1,6 @@
 // The permission matrix: every catalogue group in catalogue order, each with a tri-state header
 // and its keys. It edits a working set it is given; saving is its owner's business.
-import { memo, useId } from 'react';
+import { memo, useCallback, useId, useRef } from 'react';
 import { Checkbox } from '@/components/checkbox';
 import { cn } from '@/components/lib/cn';
 import { StatusBadge } from '@/components/status-badge';
@@ -19,20 +19,32 @@ export interface PermissionMatrixProps {
   disabled?: boolean;
 }
 
-/** Memoised: typing a role's name must not redraw a hundred tick boxes. */
+/**
+ * Memoised, and each group redraws only when its own keys change: typing a role's name or
+ * ticking one box must not redraw a hundred tick boxes.
+ */
 export const PermissionMatrix = memo(function PermissionMatrix({
   value,
   onChange,
   disabled = false,
 }: PermissionMatrixProps) {
+  // Groups that did not redraw still act on the set as it is now.
+  const latest = useRef(value);
+  latest.current = value;
+  const onGroup = useCallback(
+    (group: PermissionGroup) => onChange(toggleGroup(latest.current, group)),
+    [onChange],
+  );
+  const onKey = useCallback((key: string) => onChange(toggleKey(latest.current, key)), [onChange]);
   return (
     <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
       {PERMISSION_GROUPS.map((group) => (
         <MatrixGroup
           key={group.label}
           group={group}
-          value={value}
-          onChange={onChange}
+          held={heldOf(group, value)}
+          onGroup={onGroup}
+          onKey={onKey}
           disabled={disabled}
         />
       ))}
@@ -40,18 +52,25 @@ export const PermissionMatrix = memo(function PermissionMatrix({
   );
 });
 
-function MatrixGroup({
+/** The group's keys in the set, as one text: equal texts mean nothing to redraw. */
+const heldOf = (group: PermissionGroup, value: readonly string[]) =>
+  group.keys.filter((key) => value.includes(key)).join(' ');
+
+const MatrixGroup = memo(function MatrixGroup({
   group,
-  value,
-  onChange,
+  held,
+  onGroup,
+  onKey,
   disabled,
 }: {
   group: PermissionGroup;
-  value: readonly string[];
-  onChange: (next: string[]) => void;
+  held: string;
+  onGroup: (group: PermissionGroup) => void;
+  onKey: (key: string) => void;
   disabled: boolean;
 }) {
   const id = useId();
+  const value = held === '' ? [] : held.split(' ');
   const state = groupState(group, value);
   return (
     <div
@@ -65,7 +84,7 @@ function MatrixGroup({
           aria-label={`Select all ${group.label} permissions`}
           checked={state === 'all' ? true : state === 'some' ? 'indeterminate' : false}
           disabled={disabled}
-          onCheckedChange={() => onChange(toggleGroup(value, group))}
+          onCheckedChange={() => onGroup(group)}
         />
         <label
           id={`${id}-label`}
@@ -87,7 +106,7 @@ function MatrixGroup({
                 id={`${id}-${key}`}
                 checked={value.includes(key)}
                 disabled={disabled}
-                onCheckedChange={() => onChange(toggleKey(value, key))}
+                onCheckedChange={() => onKey(key)}
               />
               <label
                 htmlFor={`${id}-${key}`}
@@ -105,4 +124,4 @@ function MatrixGroup({
       </ul>
     </div>
   );
-}
+});
