@@ -388,6 +388,42 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'role detail with unsaved edits',
+    show: async (page) => {
+      await closeLayer(page);
+      await workspaceScreen(page, 'roles', 'Roles');
+      await page
+        .getByRole('table', { name: 'Roles table' })
+        .getByRole('row')
+        .filter({ has: page.getByText('Custom', { exact: true }) })
+        .first()
+        .getByRole('link')
+        .click();
+      await expect(main(page, 'Role detail')).toBeVisible();
+      await page.getByRole('group', { name: 'Audit' }).getByRole('checkbox').last().click();
+      await expect(page.getByRole('button', { name: 'Save permissions' })).toBeVisible();
+    },
+  },
+  {
+    name: 'leaving a role with unsaved edits',
+    show: async (page) => {
+      await page.getByRole('link', { name: 'Roles', exact: true }).click();
+      await expect(page.getByRole('dialog', { name: 'Leave without saving?' })).toBeVisible();
+    },
+  },
+  {
+    name: 'roles list with the role editor open',
+    show: async (page) => {
+      await page.getByRole('button', { name: 'Discard changes' }).click();
+      await expect(main(page, 'Roles')).toBeVisible();
+      await expect(page.getByText(/^\d+ roles?$/)).toBeVisible();
+      await page.getByRole('button', { name: 'Create role' }).first().click();
+      const editor = page.getByRole('dialog', { name: 'Create role' });
+      await editor.getByRole('button', { name: 'Save role' }).click();
+      await expect(editor.getByText('Role name is required.')).toBeVisible();
+    },
+  },
+  {
     name: 'page not found',
     show: async (page) => {
       await workspaceScreen(page, 'nothing-here', 'Page not found');

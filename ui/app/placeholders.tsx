@@ -20,8 +20,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('analytics', 'analytics.view', 'Analytics'),
   placeholder('team', 'team.view', 'Team'),
   placeholder('team/:memberId', 'team.view', 'Member detail'),
-  placeholder('roles', 'roles.view', 'Roles'),
-  placeholder('roles/:roleId', 'roles.view', 'Role detail'),
 ];
 
 export const placeholderNav = {

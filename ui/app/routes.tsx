@@ -16,6 +16,7 @@ import { orderScreens } from '@/features/orders/feature';
 import { productScreens } from '@/features/products/feature';
 import { segmentScreens } from '@/features/segments/feature';
 import { settingsScreens } from '@/features/settings/feature';
+import { roleScreens } from '@/features/roles/feature';
 import { taskScreens } from '@/features/tasks/feature';
 import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
@@ -42,6 +43,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...segmentScreens,
   ...automationScreens,
   ...settingsScreens,
+  ...roleScreens,
   ...placeholderScreens,
 ];
 

@@ -11,6 +11,7 @@ import { productsSlice } from '@/features/products/slice';
 import { segmentsSlice } from '@/features/segments/slice';
 import { preferencesSlice } from '@/features/settings/preferences-slice';
 import { settingsSlice } from '@/features/settings/slice';
+import { rolesSlice } from '@/features/roles/slice';
 import { teamSlice } from '@/features/team/slice';
 import { templatesSlice } from '@/features/templates/slice';
 import { ticketsSlice } from '@/features/tickets/slice';
@@ -31,6 +32,7 @@ const slices = [
   segmentsSlice,
   settingsSlice,
   preferencesSlice,
+  rolesSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;

@@ -15,6 +15,13 @@ export interface AccessActions {
    * keep judging by the session's own keys.
    */
   loadRoles(): Promise<void>;
+  /**
+   * Holds the service's answer to a role change: in place of the held copy, or at the end when
+   * new. A role that came back as the default is the only one, as the service keeps it.
+   */
+  holdRole(role: Role): void;
+  /** Drops a role the service deleted. */
+  forgetRole(id: string): void;
   getCurrentUserRole(): Role | null;
 }
 
@@ -37,6 +44,22 @@ export const accessSlice = defineSlice<AccessSlice, SessionState>({
         set({ roleState: 'error' });
       }
     },
+
+    holdRole: (role) =>
+      set((state) => {
+        const held = state.roles.map((other) =>
+          role.isDefault && other.isDefault && other.id !== role.id
+            ? { ...other, isDefault: false }
+            : other,
+        );
+        return {
+          roles: held.some((other) => other.id === role.id)
+            ? held.map((other) => (other.id === role.id ? role : other))
+            : [...held, role],
+        };
+      }),
+
+    forgetRole: (id) => set((state) => ({ roles: state.roles.filter((role) => role.id !== id) })),
 
     getCurrentUserRole: () => resolveEffectiveRole(get().session, get().roles),
   }),

@@ -214,6 +214,8 @@ export interface Role {
   isSystem: boolean;
   createdAt: string;
   updatedAt: string;
+  /** The service's change counter, sent back with a change so a stale edit is refused. */
+  version?: number;
 }
 
 const builtInRoleTypes: readonly string[] = [

@@ -11,7 +11,7 @@ describe('mapRole', () => {
     expect(mapRole({ id: 'r', role_type: roleType }).type).toBe(type);
   });
 
-  it('keeps the permission order and dates the role by its creation', () => {
+  it('keeps the permission order and reads the change time and counter', () => {
     const role = mapRole({
       id: 'role-manager',
       name: 'Manager',
@@ -22,6 +22,8 @@ describe('mapRole', () => {
       is_default: false,
       is_system: true,
       created_at: '2025-10-01T06:00:00Z',
+      updated_at: '2025-12-01T09:30:00Z',
+      version: 4,
     });
     expect(role).toEqual({
       id: 'role-manager',
@@ -33,7 +35,12 @@ describe('mapRole', () => {
       isDefault: false,
       isSystem: true,
       createdAt: '2025-10-01T06:00:00Z',
-      updatedAt: '2025-10-01T06:00:00Z',
+      updatedAt: '2025-12-01T09:30:00Z',
+      version: 4,
     });
+    // A role that never changed is dated by its creation.
+    expect(mapRole({ id: 'r', created_at: '2025-10-01T06:00:00Z' }).updatedAt).toBe(
+      '2025-10-01T06:00:00Z',
+    );
   });
 });

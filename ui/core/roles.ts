@@ -15,6 +15,8 @@ export interface RoleWire {
   is_default?: boolean | null;
   is_system?: boolean | null;
   created_at?: string | null;
+  updated_at?: string | null;
+  version?: number | null;
 }
 
 const builtInRoleTypes: ReadonlySet<string> = new Set([
@@ -43,8 +45,9 @@ export function mapRole(wire: RoleWire): Role {
     isDefault: wire.is_default ?? false,
     isSystem: wire.is_system ?? false,
     createdAt,
-    // The creation time until a local change sets it.
-    updatedAt: createdAt,
+    // Roles change on the service now; one that never changed says its creation.
+    updatedAt: wire.updated_at || createdAt,
+    ...(typeof wire.version === 'number' ? { version: wire.version } : {}),
   };
 }
 

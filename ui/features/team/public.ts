@@ -8,3 +8,4 @@ export {
   type AgentOption,
 } from '@/features/team/agent-directory';
 export { useTeamDirectoryLoader } from '@/features/team/use-team-directory-loader';
+export { memberStatusBadgeKey } from '@/features/team/member-status';
