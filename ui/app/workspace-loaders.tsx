@@ -3,6 +3,7 @@ import { useEffect } from 'react';
 import { useCoreStore } from '@/core/core-store';
 import { useLiveEventStream } from '@/core/use-live-events';
 import { usePermissions } from '@/core/use-permissions';
+import { useSessionRefresh } from '@/core/use-session-refresh';
 import { useInboxLiveUpdates } from '@/features/inbox/public';
 import { useTeamDirectoryLoader } from '@/features/team/public';
 
@@ -14,6 +15,8 @@ export function WorkspaceLoaders(): null {
   // The organization's roles decide the permission checks from here on, and its members fill
   // every assignee name and picker.
   useTeamDirectoryLoader();
+  // A role changed meanwhile (by the person or for them) shows without signing out.
+  useSessionRefresh();
   // Conversations change under the user all day (customers write in, colleagues reply and
   // assign), so anyone who may read the inbox holds the live stream.
   const { can } = usePermissions();

@@ -27,6 +27,11 @@ async function currentSession(): Promise<Session> {
   }
 }
 
+/** The signed-in user as the service sees them now: their membership, role and keys. */
+export async function readSession(): Promise<Session> {
+  return sessionFromMe(await apiClient.get<MeResponse>('/api/v1/auth/me'));
+}
+
 export async function signInWithEmail(credentials: EmailCredentials): Promise<Session> {
   const answer = await apiClient.post<TokenAnswer>(
     '/api/v1/auth/login',
