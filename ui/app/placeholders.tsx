@@ -1,6 +1,6 @@
 // Screens and sidebar items of the domains still to come. Each domain, when it lands, moves
 // its entries into its own feature folder and the lists in `ui/app` name those instead.
-import { ChartColumn, LayoutDashboard, Megaphone, Settings, UserCog, Workflow } from 'lucide-react';
+import { ChartColumn, LayoutDashboard, Megaphone, Settings, Workflow } from 'lucide-react';
 import { lazy } from 'react';
 import type { PermissionKey } from '@/core/permissions';
 import type { NavItem, WorkspaceScreen } from '@/core/workspace';
@@ -21,8 +21,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('automations/:automationId', 'automations.read', 'Automations'),
   placeholder('analytics', 'analytics.view', 'Analytics'),
   placeholder('segments', 'segments.view', 'Segments'),
-  placeholder('team', 'team.view', 'Team'),
-  placeholder('team/:memberId', 'team.view', 'Member detail'),
   placeholder('roles', 'roles.view', 'Roles'),
   placeholder('roles/:roleId', 'roles.view', 'Role detail'),
   // Each section then checks its own key inside the settings screen.
@@ -62,15 +60,6 @@ export const placeholderNav = {
     group: 'Intelligence',
     permission: 'analytics.view',
     icon: ChartColumn,
-  },
-  team: {
-    id: 'team',
-    label: 'Team',
-    route: '/app/team',
-    group: 'Administration',
-    permission: 'team.view',
-    icon: UserCog,
-    alsoActiveOn: ['/app/roles'],
   },
   settings: {
     id: 'settings',

@@ -14,6 +14,7 @@ import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { productScreens } from '@/features/products/feature';
 import { taskScreens } from '@/features/tasks/feature';
+import { INVITATION_PATH, InvitationPage, teamScreens } from '@/features/team/feature';
 import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
@@ -36,6 +37,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...catalogueScreens,
   ...copilotScreens,
   ...templateScreens,
+  ...teamScreens,
   ...placeholderScreens,
 ];
 
@@ -75,6 +77,8 @@ export const appRoutes: RouteObject[] = [
           </PublicOnly>
         ),
       },
+      // An invitation link works whoever is signed in here: it is for the person it names.
+      { path: INVITATION_PATH, element: <InvitationPage /> },
       {
         path: '/notifications',
         element: (

@@ -7,6 +7,7 @@ import { inboxNavItem } from '@/features/inbox/feature';
 import { ordersNavItem } from '@/features/orders/feature';
 import { productsNavItem } from '@/features/products/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
+import { teamNavItem } from '@/features/team/feature';
 import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
 
@@ -23,6 +24,6 @@ export const NAV_ITEMS: readonly NavItem[] = [
   placeholderNav.automations,
   copilotNavItem,
   placeholderNav.analytics,
-  placeholderNav.team,
+  teamNavItem,
   placeholderNav.settings,
 ];

@@ -48,6 +48,12 @@ export async function signInWithEmail(credentials: EmailCredentials): Promise<Se
   return currentSession();
 }
 
+/** A session begun by another answer that carried a token (joining through an invitation). */
+export async function signInWithToken(answer: TokenAnswer): Promise<Session> {
+  setAccessToken(answer.access_token, answer.expires_in);
+  return currentSession();
+}
+
 /** Trades the refresh cookie for a new access token and the user it belongs to. */
 export async function refresh(): Promise<Session> {
   // The same exchange the renewal uses, so a restore never races a renewal for the cookie.

@@ -318,3 +318,21 @@ export function invitationBody(values: InvitationValues) {
     ...(message ? { message } : {}),
   };
 }
+
+export interface JoinValues {
+  firstName: string;
+  lastName: string;
+  password: string;
+}
+
+export type JoinErrors = Partial<Record<keyof JoinValues, string>>;
+
+/** The new account's fields, by the rule every sign-up follows. */
+export function joinErrors(values: JoinValues): JoinErrors {
+  const errors: JoinErrors = {};
+  if (!values.firstName.trim()) errors.firstName = 'First name is required.';
+  if (!values.lastName.trim()) errors.lastName = 'Last name is required.';
+  if (!values.password) errors.password = 'Password is required.';
+  else if (values.password.length < 8) errors.password = 'Password must be at least 8 characters.';
+  return errors;
+}

@@ -67,7 +67,8 @@ export const teamService = {
     );
   },
 
-  changeRole: (id: string, roleId: string) => memberChange(`${member(id)}/role`, { role_id: roleId }),
+  changeRole: (id: string, roleId: string) =>
+    memberChange(`${member(id)}/role`, { role_id: roleId }),
   suspend: (id: string) => memberChange(`${member(id)}/suspend`),
   reactivate: (id: string) => memberChange(`${member(id)}/reactivate`),
   deactivate: (id: string) => memberChange(`${member(id)}/deactivate`),
@@ -86,7 +87,9 @@ export const teamService = {
   },
 
   async invite(values: InvitationValues): Promise<IssuedInvitation> {
-    return issued(await apiClient.post<InvitationWire>('/api/v1/invitations', invitationBody(values)));
+    return issued(
+      await apiClient.post<InvitationWire>('/api/v1/invitations', invitationBody(values)),
+    );
   },
 
   async cancelInvitation(id: string): Promise<Invitation> {

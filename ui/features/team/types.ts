@@ -77,7 +77,13 @@ export interface InvitationPreview {
 
 /** How joining ended: a new account is signed in at once, an existing one signs in itself. */
 export type JoinResult =
-  | { account: 'created'; email: string; organizationSlug: string; accessToken: string; expiresIn?: number }
+  | {
+      account: 'created';
+      email: string;
+      organizationSlug: string;
+      accessToken: string;
+      expiresIn?: number;
+    }
   | { account: 'existing'; email: string; organizationSlug: string };
 
 export interface MemberProfileValues {
