@@ -8,6 +8,9 @@ import { demo } from '../support/demo';
 import { expect, test } from './fixtures';
 import { signIn } from './sign-in';
 
+// Each test walks two browsers through several sign-ins, each hashing a password.
+test.describe.configure({ timeout: 150_000 });
+
 const table = (page: Page) => page.getByRole('table', { name: 'Team members table' });
 const row = (page: Page, name: string) =>
   table(page)
@@ -66,7 +69,7 @@ test('an invited agent joins through the link, sets a password and signs in', as
   const invitee = await freshPage(browser, service.baseURL);
   await invitee.goto(invitePath);
   await expect(invitee.getByRole('heading', { name: /^Join / })).toBeVisible();
-  await expect(invitee.getByText(email)).toBeVisible();
+  await expect(invitee.getByText(email, { exact: true })).toBeVisible();
   await invitee.getByLabel('First name').fill('Halima');
   await invitee.getByLabel('Last name').fill('Wekesa');
   await invitee.getByLabel('Password').fill('mvua-ya-masika-2026');
