@@ -26,7 +26,7 @@ async function rowAction(page: Page, name: string, action: string) {
 
 async function openTeam(page: Page) {
   await page.goto('/#/app/team');
-  await expect(page.getByRole('heading', { name: 'Team', level: 1 })).toBeVisible();
+  await expect(page.getByRole('main', { name: 'Team workspace' })).toBeVisible();
   await expect(table(page).locator('tbody tr').first()).toBeVisible();
 }
 
@@ -132,25 +132,30 @@ test('a suspended member is signed out at once and signs in again once reactivat
 
 test('transfer and deactivate moves the member’s open conversations to the colleague', async ({
   page,
-  browser,
-  service,
 }) => {
-  const wairimu = 'wairimu@savannahome.co.ke';
-  const colleague = await freshPage(browser, service.baseURL);
-  await signIn(colleague, wairimu);
-  const mine = async () => {
-    await colleague.goto('/#/app/inbox');
-    await colleague
-      .getByRole('group', { name: 'Conversation filters' })
-      .getByRole('button', { name: 'Mine' })
-      .click();
-    const cards = colleague.locator('a[href^="#/app/inbox/"]');
-    await expect(cards.first()).toBeVisible();
-    return cards;
-  };
-  const before = await (await mine()).count();
-
   await signIn(page);
+  const [teamAnswer] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/api/v1/team') && r.request().method() === 'GET'),
+    openTeam(page),
+  ]);
+  const members = (await teamAnswer.json()) as { membership_id: string; display_name: string }[];
+  const idOf = (name: string) => members.find((m) => m.display_name === name)?.membership_id;
+  const [inboxAnswer] = await Promise.all([
+    page.waitForResponse((r) => /\/api\/v1\/conversations(\?|$)/.test(r.url())),
+    page.goto('/#/app/inbox'),
+  ]);
+  const conversations = (
+    (await inboxAnswer.json()) as {
+      items: { id: string; status: string; assigned_membership_id: string | null }[];
+    }
+  ).items;
+  const open = conversations.filter(
+    (c) =>
+      c.assigned_membership_id === idOf('Amina Hassan') &&
+      (c.status === 'open' || c.status === 'pending'),
+  );
+  expect(open.length).toBeGreaterThan(0);
+
   await openTeam(page);
   await rowAction(page, 'Amina Hassan', 'Suspend');
   await page
@@ -161,9 +166,7 @@ test('transfer and deactivate moves the member’s open conversations to the col
 
   await rowAction(page, 'Amina Hassan', 'Transfer and deactivate');
   const dialog = page.getByRole('dialog', { name: 'Transfer assignments' });
-  const text = (await dialog.getByText(/^Transfer \d+ conversation/).textContent()) ?? '';
-  const moved = Number(/^Transfer (\d+) conversation/.exec(text)?.[1]);
-  expect(moved).toBeGreaterThan(0);
+  await expect(dialog).toContainText(`Transfer ${open.length} conversation(s)`);
   await dialog.getByLabel('Transfer to').selectOption({ label: 'Wairimu Njoroge — Support Agent' });
   await dialog.getByRole('button', { name: 'Transfer and deactivate' }).click();
   await expect(dialog).toHaveCount(0);
@@ -172,6 +175,11 @@ test('transfer and deactivate moves the member’s open conversations to the col
   await expect(status(page, 'Amina Hassan', 'deactivated')).toBeVisible();
   await expect(row(page, 'Amina Hassan').getByRole('cell').nth(4)).toHaveText('0');
 
-  await expect(await mine()).toHaveCount(before + moved);
-  await colleague.context().close();
+  // In the inbox, each of them is now Wairimu's, after a reload too.
+  for (const conversation of open) {
+    await page.goto(`/#/app/inbox/${conversation.id}`);
+    await expect(page.getByLabel('Agent')).toHaveValue(idOf('Wairimu Njoroge') ?? '-');
+  }
+  await page.reload();
+  await expect(page.getByLabel('Agent')).toHaveValue(idOf('Wairimu Njoroge') ?? '-');
 });
