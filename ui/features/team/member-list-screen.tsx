@@ -179,7 +179,7 @@ function MemberList() {
           </span>
           <Link
             to="/app/team/invitations"
-            className="focus-ring rounded-sm font-medium text-accent-strong underline-offset-4 hover:underline dark:text-accent"
+            className="focus-ring rounded-sm font-semibold text-fg-primary underline underline-offset-4"
           >
             View all
           </Link>
