@@ -424,6 +424,39 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'team with the invite dialog open',
+    show: async (page) => {
+      await workspaceScreen(page, 'team', 'Team');
+      await expect(
+        page.getByRole('table', { name: 'Team members table' }).locator('tbody tr').first(),
+      ).toBeVisible();
+      await page.getByRole('button', { name: 'Invite member' }).click();
+      await expect(page.getByRole('dialog', { name: 'Invite team member' })).toBeVisible();
+    },
+  },
+  {
+    name: 'invitation link page',
+    show: async (page, scheme) => {
+      const dialog = page.getByRole('dialog', { name: 'Invite team member' });
+      await dialog.getByLabel('Email address').fill(`axe-${scheme}@example.co.ke`);
+      await dialog.getByRole('button', { name: 'Create invitation' }).click();
+      const ready = page.getByRole('dialog', { name: 'Invitation link ready' });
+      const link = await ready.getByLabel('Invitation link').inputValue();
+      await ready.getByRole('button', { name: 'Done' }).click();
+      await page.goto(`/${link.slice(link.indexOf('#'))}`);
+      await expect(page.getByLabel('Password')).toBeVisible();
+    },
+  },
+  {
+    name: 'member page',
+    show: async (page) => {
+      await workspaceScreen(page, 'team', 'Team');
+      await page.getByRole('link', { name: 'Kiprono Kibet' }).click();
+      await expect(page.getByRole('heading', { name: 'Kiprono Kibet', level: 1 })).toBeVisible();
+      await expect(page.getByRole('heading', { name: 'Effective permissions' })).toBeVisible();
+    },
+  },
+  {
     name: 'page not found',
     show: async (page) => {
       await workspaceScreen(page, 'nothing-here', 'Page not found');

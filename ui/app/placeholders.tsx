@@ -1,6 +1,6 @@
 // Screens and sidebar items of the domains still to come. Each domain, when it lands, moves
 // its entries into its own feature folder and the lists in `ui/app` name those instead.
-import { ChartColumn, LayoutDashboard, Megaphone, UserCog } from 'lucide-react';
+import { ChartColumn, LayoutDashboard, Megaphone } from 'lucide-react';
 import { lazy } from 'react';
 import type { PermissionKey } from '@/core/permissions';
 import type { NavItem, WorkspaceScreen } from '@/core/workspace';
@@ -18,8 +18,6 @@ export const placeholderScreens: WorkspaceScreen[] = [
   placeholder('broadcasts/new', 'broadcasts.create', 'New broadcast'),
   placeholder('broadcasts/:broadcastId', 'broadcasts.view', 'Broadcast detail'),
   placeholder('analytics', 'analytics.view', 'Analytics'),
-  placeholder('team', 'team.view', 'Team'),
-  placeholder('team/:memberId', 'team.view', 'Member detail'),
 ];
 
 export const placeholderNav = {
@@ -47,14 +45,5 @@ export const placeholderNav = {
     group: 'Intelligence',
     permission: 'analytics.view',
     icon: ChartColumn,
-  },
-  team: {
-    id: 'team',
-    label: 'Team',
-    route: '/app/team',
-    group: 'Administration',
-    permission: 'team.view',
-    icon: UserCog,
-    alsoActiveOn: ['/app/roles'],
   },
 } satisfies Record<string, NavItem>;

@@ -18,6 +18,7 @@ import { segmentScreens } from '@/features/segments/feature';
 import { settingsScreens } from '@/features/settings/feature';
 import { roleScreens } from '@/features/roles/feature';
 import { taskScreens } from '@/features/tasks/feature';
+import { INVITATION_PATH, InvitationPage, teamScreens } from '@/features/team/feature';
 import { templateScreens } from '@/features/templates/feature';
 import { ticketScreens } from '@/features/tickets/feature';
 import { FallbackRedirect, PublicOnly, RequireSession, SIGNED_IN_HOME } from '@/shell/guards';
@@ -44,6 +45,7 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...automationScreens,
   ...settingsScreens,
   ...roleScreens,
+  ...teamScreens,
   ...placeholderScreens,
 ];
 
@@ -83,6 +85,8 @@ export const appRoutes: RouteObject[] = [
           </PublicOnly>
         ),
       },
+      // An invitation link works whoever is signed in here: it is for the person it names.
+      { path: INVITATION_PATH, element: <InvitationPage /> },
       {
         path: '/notifications',
         element: (

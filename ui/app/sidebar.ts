@@ -9,6 +9,7 @@ import { ordersNavItem } from '@/features/orders/feature';
 import { productsNavItem } from '@/features/products/feature';
 import { settingsNavItem } from '@/features/settings/feature';
 import { tasksNavItem } from '@/features/tasks/feature';
+import { teamNavItem } from '@/features/team/feature';
 import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
 
@@ -25,6 +26,6 @@ export const NAV_ITEMS: readonly NavItem[] = [
   automationsNavItem,
   copilotNavItem,
   placeholderNav.analytics,
-  placeholderNav.team,
+  teamNavItem,
   settingsNavItem,
 ];

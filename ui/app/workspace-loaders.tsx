@@ -3,6 +3,7 @@ import { useEffect } from 'react';
 import { useCoreStore } from '@/core/core-store';
 import { useLiveEventStream } from '@/core/use-live-events';
 import { usePermissions } from '@/core/use-permissions';
+import { useSessionRefresh } from '@/core/use-session-refresh';
 import { useInboxLiveUpdates } from '@/features/inbox/public';
 import { usePreferencesLoader } from '@/features/settings/public';
 import { useTeamDirectoryLoader } from '@/features/team/public';
@@ -17,6 +18,8 @@ export function WorkspaceLoaders(): null {
   useTeamDirectoryLoader();
   // The person's density, text size, motion and scheme, from their account.
   usePreferencesLoader();
+  // A role changed meanwhile (by the person or for them) shows without signing out.
+  useSessionRefresh();
   // Conversations change under the user all day (customers write in, colleagues reply and
   // assign), so anyone who may read the inbox holds the live stream.
   const { can } = usePermissions();

@@ -198,6 +198,18 @@ function isExpiredToken(error: unknown): boolean {
   );
 }
 
+/**
+ * The service refuses every call of a person whose membership was suspended or deactivated,
+ * from the moment it happens: their session is over, whatever token it still holds.
+ */
+function isEndedMembership(error: unknown): error is ApiError {
+  return (
+    error instanceof ApiError &&
+    error.status === 403 &&
+    /^this account is (suspended|deactivated)/i.test(detailText(error.detail).trim())
+  );
+}
+
 export type RequestBody = FormData | JsonValue | object | undefined | null;
 
 export interface RequestOptions {
@@ -305,6 +317,10 @@ async function withRenewal<T>(
   try {
     return await attempt(token);
   } catch (error) {
+    if (token !== null && generation === started && isEndedMembership(error)) {
+      endExpiredSession(error);
+      throw error;
+    }
     if (token === null || !isExpiredToken(error)) throw error;
     // Signed out, or in as someone else, while this request was under way: not ours to renew.
     if (generation !== started) throw error;

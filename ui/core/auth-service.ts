@@ -27,6 +27,11 @@ async function currentSession(): Promise<Session> {
   }
 }
 
+/** The signed-in user as the service sees them now: their membership, role and keys. */
+export async function readSession(): Promise<Session> {
+  return sessionFromMe(await apiClient.get<MeResponse>('/api/v1/auth/me'));
+}
+
 export async function signInWithEmail(credentials: EmailCredentials): Promise<Session> {
   const answer = await apiClient.post<TokenAnswer>(
     '/api/v1/auth/login',
@@ -39,6 +44,12 @@ export async function signInWithEmail(credentials: EmailCredentials): Promise<Se
     { skipAuth: true },
   );
   // Set before `me` so that call already carries it.
+  setAccessToken(answer.access_token, answer.expires_in);
+  return currentSession();
+}
+
+/** A session begun by another answer that carried a token (joining through an invitation). */
+export async function signInWithToken(answer: TokenAnswer): Promise<Session> {
   setAccessToken(answer.access_token, answer.expires_in);
   return currentSession();
 }

@@ -99,6 +99,16 @@ describe('effective role', () => {
     expect(checks.can('orders.view')).toBe(false);
   });
 
+  it('judges a member holding a custom role by that role, not by a built-in one', () => {
+    // The service reads a custom role's type as nothing built in; the label falls back.
+    const supervisor = { ...loadedRole('custom', ['tickets.view']), id: 'role-supervisor' };
+    const roles = [loadedRole('viewer', ['audit.view']), supervisor];
+    const held = { ...session('Viewer', ['tickets.view']), roleId: 'role-supervisor' };
+    expect(resolveEffectiveRole(held, roles)).toBe(supervisor);
+    // A role id the list no longer holds: back to the type, as for a session without one.
+    expect(resolveEffectiveRole({ ...held, roleId: 'role-gone' }, roles)?.id).toBe('role-viewer');
+  });
+
   it.each([
     ['Owner with no loaded owner role', 'Owner', [], 'owner'],
     ['a label outside the built-in types', 'Supervisor', [loadedRole('custom', [])], 'owner'],

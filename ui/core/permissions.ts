@@ -227,11 +227,15 @@ const builtInRoleTypes: readonly string[] = [
 ];
 
 /**
- * The role the checks judge the user by: the loaded role of the session's role type once the
- * role list is in, the session's own key list until then, none without a session.
+ * The role the checks judge the user by: the loaded role the membership holds (by its id, else
+ * by the session's role type) once the role list is in, the session's own key list until then,
+ * none without a session.
  */
 export function resolveEffectiveRole(session: Session | null, roles: readonly Role[]): Role | null {
   if (!session) return null;
+  // A custom role has no type of its own to look up by; its id is the only sure way to it.
+  const held = session.roleId ? roles.find((role) => role.id === session.roleId) : undefined;
+  if (held) return held;
   const label = session.user.role;
   const lowered = label.toLowerCase();
   if (builtInRoleTypes.includes(lowered)) {

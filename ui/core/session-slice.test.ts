@@ -223,3 +223,52 @@ describe('a session that cannot be renewed', () => {
     expect(hasAccessToken()).toBe(false);
   });
 });
+
+describe('a membership suspended or deactivated while signed in', () => {
+  it.each([
+    ['This account is suspended. Contact your administrator.', true],
+    ['This account is deactivated. Contact your administrator.', true],
+    ['You do not have permission to do this (customers.view)', false],
+  ])('403 "%s" ends the session: %s', async (detail, ends) => {
+    const signIn = authService();
+    fakeFetch((request) =>
+      request.url.endsWith('/customers') ? json({ detail }, 403) : signIn(request),
+    );
+    await store().loginWithEmail(credentials);
+
+    await expect(apiClient.get('/api/v1/customers')).rejects.toMatchObject({ status: 403 });
+
+    if (ends) {
+      expect(store()).toMatchObject({
+        session: null,
+        authError: 'This account is deactivated. Contact your administrator.',
+      });
+      expect(hasAccessToken()).toBe(false);
+    } else {
+      expect(store().session?.user.id).toBe('u-wanjiru');
+      expect(hasAccessToken()).toBe(true);
+    }
+  });
+});
+
+describe('refreshSession', () => {
+  it('takes a changed role and keys from the service, keeping when the session began', async () => {
+    let me = wanjiru;
+    const signIn = authService();
+    fakeFetch((request) => (request.url.endsWith('/auth/me') ? json(me) : signIn(request)));
+    const session = await store().loginWithEmail(credentials);
+
+    await store().refreshSession();
+    // Nothing changed: the same session, so nothing re-renders.
+    expect(store().session).toBe(session);
+
+    me = { ...wanjiru, role_type: 'agent', role_id: 'role-agent', permissions: ['inbox.view'] };
+    await store().refreshSession();
+    expect(store().session).toMatchObject({
+      user: { role: 'Agent' },
+      roleId: 'role-agent',
+      permissions: ['inbox.view'],
+      authenticatedAt: session.authenticatedAt,
+    });
+  });
+});

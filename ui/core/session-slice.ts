@@ -23,11 +23,29 @@ export interface SessionActions {
   /** Resolves whether a session came back through the refresh cookie. */
   restoreSession(): Promise<boolean>;
   clearAuthError(): void;
+  /**
+   * Reads the signed-in user again, so a role or permission change made since (by them or by
+   * someone else) reaches every check without signing out. Quiet on failure: the API client
+   * ends a session the service no longer accepts, and anything else keeps what is held.
+   */
+  refreshSession(): Promise<void>;
   logout(): Promise<void>;
   logoutAll(): Promise<void>;
 }
 
 export type SessionSlice = SessionState & SessionActions;
+
+/** Whether two reads of one session grant the same: unchanged, nothing needs to re-render. */
+function sameAccess(a: Session, b: Session): boolean {
+  return (
+    a.user.role === b.user.role &&
+    a.user.name === b.user.name &&
+    a.roleId === b.roleId &&
+    a.membershipId === b.membershipId &&
+    a.permissions.length === b.permissions.length &&
+    a.permissions.every((key, index) => key === b.permissions[index])
+  );
+}
 
 export const initialSessionState = (): SessionState => ({
   session: null,
@@ -76,6 +94,24 @@ export const sessionSlice = defineSlice<SessionSlice>({
       },
 
       clearAuthError: () => set({ authError: null }),
+
+      refreshSession: async () => {
+        const held = get().session;
+        if (!held) return;
+        let read: Session;
+        try {
+          read = await auth.readSession();
+        } catch {
+          return;
+        }
+        // A sign-out or another sign-in while the answer was on its way wins.
+        const current = get().session;
+        if (current !== held || read.id !== held.id) return;
+        // The same session, so when it began stays; only what the membership grants moves.
+        const next: Session = { ...read, authenticatedAt: held.authenticatedAt };
+        if (sameAccess(held, next)) return;
+        set({ session: next });
+      },
 
       logout: async () => {
         await auth.signOut();

@@ -29,6 +29,11 @@ export interface Session {
    * assigns nobody). Empty when the service did not say.
    */
   membershipId: string;
+  /**
+   * The id of the role the membership holds, when the service said: the permission checks
+   * judge by that role, so a custom role is never mistaken for a built-in one.
+   */
+  roleId?: string;
   organization: SessionOrganization;
   authenticatedAt: string;
   method: 'email';
@@ -59,6 +64,7 @@ export interface MeResponse {
   first_name?: string | null;
   last_name?: string | null;
   role_type?: string | null;
+  role_id?: string | null;
   membership_id?: string | null;
   organization_id: string;
   organization_name: string;
@@ -122,6 +128,7 @@ export function sessionFromMe(me: MeResponse, now: Date = new Date()): Session {
       avatarInitials: avatarInitials(me.first_name, me.last_name),
     },
     membershipId: me.membership_id ?? '',
+    ...(me.role_id ? { roleId: me.role_id } : {}),
     organization: organization(me.organization_id, me.organization_name, me.email),
     authenticatedAt: now.toISOString(),
     method: 'email',

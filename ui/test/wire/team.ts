@@ -1,6 +1,6 @@
 // Team members and roles as the service sends them, for tests.
 import type { RoleWire } from '@/core/roles';
-import type { TeamMemberWire } from '@/features/team/mappers';
+import type { InvitationWire, TeamMemberWire } from '@/features/team/mappers';
 
 export const memberWire = (id: string, name: string, status = 'active'): TeamMemberWire => ({
   membership_id: id,
@@ -24,4 +24,26 @@ export const roleWire = (type: string, permissions: string[]): RoleWire => ({
   is_default: false,
   is_system: true,
   created_at: '2025-10-01T06:00:00Z',
+});
+
+/** An invitation as the service lists it. */
+export const invitationWire = (
+  id: string,
+  email: string,
+  overrides: Partial<InvitationWire> = {},
+): InvitationWire => ({
+  id,
+  email,
+  role_id: 'role-agent',
+  role_name: 'Agent',
+  department: '',
+  message: null,
+  status: 'pending',
+  invited_by_user_id: 'u-wanjiru',
+  invited_by_name: 'Wanjiru Kamau',
+  created_at: '2026-01-02T08:00:00Z',
+  expires_at: '2026-01-09T08:00:00Z',
+  accepted_at: null,
+  cancelled_at: null,
+  ...overrides,
 });
