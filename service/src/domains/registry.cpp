@@ -19,6 +19,9 @@
 #include "domains/events/routes.hpp"
 #include "domains/orders/routes.hpp"
 #include "domains/orders/schema.hpp"
+#include "domains/organization_settings/routes.hpp"
+#include "domains/organization_settings/schema.hpp"
+#include "domains/preferences/routes.hpp"
 #include "domains/products/routes.hpp"
 #include "domains/products/schema.hpp"
 #include "domains/roles/routes.hpp"
@@ -53,6 +56,9 @@ constexpr std::array list{
     domain{"templates", templates::schema, templates::register_routes},
     domain{"segments", segments::schema, segments::register_routes},
     domain{"automations", automations::schema, automations::register_routes},
+    domain{"organization-settings", organization_settings::schema,
+           organization_settings::register_routes},
+    domain{"preferences", nullptr, preferences::register_routes},
 };
 
 }  // namespace

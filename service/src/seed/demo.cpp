@@ -43,6 +43,7 @@ const std::vector<part>& parts() {
       {"catalogues", seed_catalogues},
       {"templates", seed_templates},
       {"segments-and-automations", seed_segments_and_automations},
+      {"settings", seed_settings},
   };
   // clang-format on
   return all;
