@@ -274,8 +274,9 @@ TEST(OrganizationSettings, EachFieldNeedsTheKeyOfTheSectionThatEditsIt) {
     const auto res = call(t, "PATCH", settings, a.token, a.body);
     EXPECT_EQ(res->status, a.status) << a.body.dump();
     EXPECT_EQ(field_of(res), a.field) << a.body.dump();
-    if (!a.field.empty())
+    if (!a.field.empty()) {
       EXPECT_EQ(detail_of(res), "You do not have permission to change " + a.field + ".");
+    }
   }
   EXPECT_EQ(expect(t, 200, "GET", settings, owner_token), before);
 
