@@ -46,7 +46,8 @@ TEST(OrganizationSettings, AWorkspaceStartsWithDefaultsAndTheDemoWithItsOwnValue
   EXPECT_EQ(fresh["sla_hours"], 24);
   EXPECT_EQ(fresh["first_response_minutes"], 60);
   EXPECT_EQ(fresh["support_email"], "");
-  EXPECT_EQ(fresh["business_hours"], week());
+  EXPECT_EQ(fresh["business_hours"],
+            week({{5, false, "09:00", "13:00"}, {6, false, "09:00", "13:00"}}));
   EXPECT_EQ(fresh["version"], 1);
 
   const auto owner_token = t.sign_in(owner).access_token;
