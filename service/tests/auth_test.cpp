@@ -245,5 +245,37 @@ TEST(SignOut, EverywhereEndsEverySignInOfTheUser) {
   EXPECT_EQ(t.get("/api/v1/auth/me", someone_else.access_token)->status, 200);
 }
 
+TEST(Auth, SigningOutOtherSessionsEndsThemAndKeepsThisOne) {
+  test_service t;
+  auto here = t.sign_in(owner);
+  auto laptop = t.sign_in(owner);
+  auto phone = t.sign_in(owner, false);
+  auto someone_else = t.sign_in(agent);
+
+  EXPECT_EQ(t.post("/api/v1/auth/logout-others", "", "")->status, 401);
+  const auto res = t.post("/api/v1/auth/logout-others", "", here.access_token);
+  ASSERT_EQ(res->status, 200);
+  EXPECT_EQ(body_of(res)["sign_ins_ended"], 2);
+  EXPECT_FALSE(res->has_header("Set-Cookie"));
+  for (const auto& s : {laptop, phone}) {
+    EXPECT_EQ(t.get("/api/v1/auth/me", s.access_token)->status, 401);
+    EXPECT_EQ(t.refresh(s.refresh_cookie)->status, 401);
+  }
+  // This sign-in goes on: its token works, and its refresh cookie still renews it.
+  EXPECT_EQ(t.get("/api/v1/auth/me", here.access_token)->status, 200);
+  const auto renewed = t.refresh(here.refresh_cookie);
+  ASSERT_EQ(renewed->status, 200);
+  EXPECT_EQ(t.get("/api/v1/auth/me", body_of(renewed)["access_token"].get<std::string>())->status,
+            200);
+  EXPECT_EQ(t.get("/api/v1/auth/me", someone_else.access_token)->status, 200);
+
+  const auto events = audit_of(t, here.access_token, "auth.signed_out_others");
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(events[0]["metadata"]["sign_ins_ended"], 2);
+  // Nothing else to end: still this one going on.
+  EXPECT_EQ(body_of(t.post("/api/v1/auth/logout-others", "", here.access_token))["sign_ins_ended"],
+            0);
+}
+
 }  // namespace
 }  // namespace corvel::testing

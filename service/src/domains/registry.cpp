@@ -20,6 +20,9 @@
 #include "domains/invitations/routes.hpp"
 #include "domains/orders/routes.hpp"
 #include "domains/orders/schema.hpp"
+#include "domains/organization_settings/routes.hpp"
+#include "domains/organization_settings/schema.hpp"
+#include "domains/preferences/routes.hpp"
 #include "domains/products/routes.hpp"
 #include "domains/products/schema.hpp"
 #include "domains/roles/routes.hpp"
@@ -56,6 +59,9 @@ constexpr std::array list{
     domain{"segments", segments::schema, segments::register_routes},
     domain{"automations", automations::schema, automations::register_routes},
     domain{"invitations", nullptr, invitations::register_routes},
+    domain{"organization-settings", organization_settings::schema,
+           organization_settings::register_routes},
+    domain{"preferences", nullptr, preferences::register_routes},
 };
 
 }  // namespace

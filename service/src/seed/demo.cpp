@@ -44,6 +44,7 @@ const std::vector<part>& parts() {
       {"templates", seed_templates},
       {"segments-and-automations", seed_segments_and_automations},
       {"team-details", seed_team_details},
+      {"settings", seed_settings},
   };
   // clang-format on
   return all;

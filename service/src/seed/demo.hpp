@@ -68,6 +68,7 @@ void seed_templates(demo_context& ctx);
 void seed_segments_and_automations(demo_context& ctx);
 // Member profiles, task assignees, a pending invitation and a custom role.
 void seed_team_details(demo_context& ctx);
+void seed_settings(demo_context& ctx);
 
 // Adds `count` more generated customers to the demo organization in one transaction (for
 // benchmarks of large lists); returns how many were added, 0 without a demo organization.

@@ -176,4 +176,21 @@ std::int64_t revoke_all_sign_ins(db::connection& db, const std::string& user_id,
   return count;
 }
 
+std::int64_t revoke_other_sign_ins(db::connection& db, const std::string& user_id,
+                                   const std::string& keep_sign_in_id, const std::string& reason,
+                                   std::int64_t now) {
+  db.prepare(
+        "UPDATE sign_ins SET revoked_at = ?3, revoke_reason = ?4 "
+        "WHERE user_id = ?1 AND id <> ?2 AND revoked_at IS NULL")
+      .bind_all(user_id, keep_sign_in_id, now, reason)
+      .run();
+  const auto count = db.changes();
+  db.prepare(
+        "DELETE FROM access_tokens WHERE sign_in_id IN "
+        "(SELECT id FROM sign_ins WHERE user_id = ?1 AND id <> ?2)")
+      .bind_all(user_id, keep_sign_in_id)
+      .run();
+  return count;
+}
+
 }  // namespace corvel::accounts

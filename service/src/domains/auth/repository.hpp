@@ -91,5 +91,9 @@ void revoke_sign_in(db::connection& db, const std::string& sign_in_id, const std
 // Returns how many sign-ins were still open.
 std::int64_t revoke_all_sign_ins(db::connection& db, const std::string& user_id,
                                  const std::string& reason, std::int64_t now);
+// The same for every sign-in of the account but the one to keep.
+std::int64_t revoke_other_sign_ins(db::connection& db, const std::string& user_id,
+                                   const std::string& keep_sign_in_id, const std::string& reason,
+                                   std::int64_t now);
 
 }  // namespace corvel::accounts

@@ -231,6 +231,29 @@ void logout(http::context& ctx, bool everywhere) {
   ctx.no_content();
 }
 
+// "Sign out all other sessions": every other device and browser signed in to this account ends,
+// in every organization it belongs to; the caller's own sign-in goes on (no cookie changes).
+void logout_others(http::context& ctx) {
+  auto& a = ctx.app;
+  const auto& c = ctx.caller();
+  std::int64_t ended = 0;
+  auto db = a.db.acquire();
+  audit::in_transaction(*db, a.clock, [&]() -> std::optional<audit::event> {
+    ended = revoke_other_sign_ins(*db, c.user_id, c.sign_in_id, "signed_out_by_other_session",
+                                  a.clock.now());
+    return audit::event{.organization_id = c.organization_id,
+                        .by = audit::actor_of(c),
+                        .action = "auth.signed_out_others",
+                        .entity_type = "team_member",
+                        .entity_id = c.membership_id,
+                        .entity_label = c.display_name,
+                        .summary = c.display_name + " signed out of every other session.",
+                        .metadata = {{"sign_ins_ended", ended}}};
+  });
+  a.events.recheck();
+  ctx.send({{"sign_ins_ended", ended}});
+}
+
 void me(http::context& ctx) {
   const auto& c = ctx.caller();
   ctx.send({{"id", c.user_id},
@@ -312,6 +335,7 @@ void register_routes(http::router& r) {
          [](http::context& ctx) { logout(ctx, false); });
   r.post("/api/v1/auth/logout-all", http::open_to_all(),
          [](http::context& ctx) { logout(ctx, true); });
+  r.post("/api/v1/auth/logout-others", http::signed_in(), logout_others);
   r.get("/api/v1/auth/me", http::signed_in(), me);
   r.post("/api/v1/auth/register", http::open_to_all(), register_organization);
 }
