@@ -208,13 +208,27 @@ export function conversationListQuery(
 }
 
 /**
- * The held messages with those of one conversation replaced by a fresh copy: every other
- * conversation's messages stay where they were, the fresh ones go after them.
+ * The held messages with one conversation's newest page read afresh. The page replaces what it
+ * covers; older messages already held stay when the page reaches them (it shares a message with
+ * them), so a thread opened again keeps the history scrolled in before. A page that does not
+ * reach them leaves a gap no older page would fill, so the conversation starts over from it.
+ * Every other conversation's messages stay where they were; the fresh ones go after them.
  */
 export function mergeMessages(
   held: readonly Message[],
   conversationId: string,
-  fresh: readonly Message[],
+  fresh: MessagePage,
 ): Message[] {
-  return [...held.filter((message) => message.conversationId !== conversationId), ...fresh];
+  const others: Message[] = [];
+  const before: Message[] = [];
+  const freshIds = new Set(fresh.items.map((message) => message.id));
+  let reached = false;
+  for (const message of held) {
+    if (message.conversationId !== conversationId) others.push(message);
+    else if (freshIds.has(message.id)) reached = true;
+    else before.push(message);
+  }
+  const start = fresh.items[0]?.createdAt;
+  if (!fresh.hasMore || !reached || start === undefined) return [...others, ...fresh.items];
+  return [...others, ...before.filter((message) => message.createdAt <= start), ...fresh.items];
 }

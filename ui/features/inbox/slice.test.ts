@@ -1,6 +1,6 @@
 import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/app/store';
-import { messageFromWire, type ConversationWire } from '@/features/inbox/mappers';
+import { messageFromWire, type ConversationWire, type MessageWire } from '@/features/inbox/mappers';
 import { wanjiru } from '@/test/auth-fixtures';
 import { conversationWire, messageWire } from '@/test/wire/inbox';
 import { fakeFetch, json } from '@/test/fetch-fake';
@@ -429,7 +429,59 @@ describe('replies the service refuses, and drafts', () => {
 });
 
 describe('older messages', () => {
-  it('pages back before the oldest held message until the start, and again after a reload', async () => {
+  it('a thread opened again keeps the older pages read before, and starts over when its newest page no longer reaches them', async () => {
+    const at = (minute: number) => `2026-02-02T10:${String(minute).padStart(2, '0')}:00Z`;
+    const m = (id: string, minute: number, extra: Partial<MessageWire> = {}) =>
+      message(id, 'c1', {
+        created_at: at(minute),
+        direction: 'outbound',
+        status: 'sent',
+        ...extra,
+      });
+    const older: Record<string, { items: MessageWire[]; has_more: boolean }> = {
+      m5: { items: [m('m3', 3), m('m4', 4)], has_more: true },
+      m3: { items: [m('m1', 1), m('m2', 2)], has_more: false },
+    };
+    let newest = { items: [m('m5', 5), m('m6', 6)], has_more: true };
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('c1'), conversation('c2')),
+        'GET /api/v1/conversations/c1/messages': (_, query) => {
+          const before = query.get('before_id');
+          return json(before ? older[before] : newest);
+        },
+        'GET /api/v1/conversations/c2/messages': thread('c2', 'x1'),
+      }),
+    );
+    await store().loadConversations();
+    await store().loadOlderMessages('c1');
+    await store().loadOlderMessages('c1');
+    await store().selectConversation('c2');
+    const held = () =>
+      store()
+        .messages.filter((x) => x.conversationId === 'c1')
+        .sort((a, b) => a.createdAt.localeCompare(b.createdAt));
+
+    // Back to the thread after one more message: what was read stays, the newest page is fresh.
+    newest = { items: [m('m6', 6, { status: 'read' }), m('m7', 7)], has_more: true };
+    await store().selectConversation('c1');
+    expect(held().map((x) => x.id)).toEqual(['m1', 'm2', 'm3', 'm4', 'm5', 'm6', 'm7']);
+    expect(held().find((x) => x.id === 'm6')?.status).toBe('read');
+    sent.length = 0;
+    expect(await store().loadOlderMessages('c1')).toBe(false);
+    expect(sent).toEqual([]);
+
+    // So many came in meanwhile that the newest page leaves a gap: the thread starts over there.
+    newest = { items: [m('m20', 20), m('m21', 21)], has_more: true };
+    await store().selectConversation('c2');
+    await store().selectConversation('c1');
+    expect(held().map((x) => x.id)).toEqual(['m20', 'm21']);
+    older.m20 = { items: [m('m19', 19)], has_more: true };
+    expect(await store().loadOlderMessages('c1')).toBe(true);
+    expect(calls(sent).at(-1)).toBe('GET /api/v1/conversations/c1/messages?before_id=m20&limit=50');
+  });
+
+  it('pages back before the oldest held message until the start, and keeps it over a reload', async () => {
     const at = (minute: number) => `2026-02-02T10:${String(minute).padStart(2, '0')}:00Z`;
     const m = (id: string, minute: number) => message(id, 'c1', { created_at: at(minute) });
     const pages: Record<string, { items: ReturnType<typeof m>[]; has_more: boolean }> = {
@@ -468,10 +520,8 @@ describe('older messages', () => {
         .map((x) => x.id),
     ).toEqual(['x1']);
 
-    // A reload holds the newest page only; paging starts over from there.
+    // A reload reads the newest page again and keeps the history it reaches.
     await store().loadConversations();
-    expect(held()).toEqual(['m5', 'm6']);
-    expect(await store().loadOlderMessages('c1')).toBe(true);
-    expect(calls(sent).at(-1)).toBe('GET /api/v1/conversations/c1/messages?before_id=m5&limit=50');
+    expect(held()).toEqual(['m1', 'm2', 'm3', 'm4', 'm5', 'm6']);
   });
 });

@@ -13,6 +13,7 @@ import type {
   ConversationFilters,
   MediaAttachment,
   Message,
+  MessagePage,
   QuickFilter,
 } from '@/features/inbox/types';
 
@@ -151,8 +152,8 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
     // thread begun since the load itself began (as fresh as one of its own) instead of asking
     // again; a change the slice makes to the thread, or a failed read, leaves nothing to take.
     let reads = 0;
-    const lastRead = new Map<string, { mark: number; read: Promise<Message[]> }>();
-    const readThread = (id: string, since?: number): Promise<Message[]> => {
+    const lastRead = new Map<string, { mark: number; read: Promise<MessagePage> }>();
+    const readThread = (id: string, since?: number): Promise<MessagePage> => {
       const last = lastRead.get(id);
       if (last && since !== undefined && last.mark >= since) return last.read;
       const mark = ++reads;
