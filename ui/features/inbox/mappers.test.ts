@@ -1,13 +1,14 @@
 import {
   conversationFromWire,
   conversationListQuery,
+  mergeConversationHead,
   mergeMessages,
   messageFromWire,
   messagePageFromWire,
   messagingStatusFromWire,
   type MessageWire,
 } from '@/features/inbox/mappers';
-import { QUICK_FILTERS, type Message } from '@/features/inbox/types';
+import { QUICK_FILTERS, type Conversation, type Message } from '@/features/inbox/types';
 
 const messageWire: MessageWire = {
   id: 'm1',
@@ -276,5 +277,33 @@ describe('message merge', () => {
   ])('a newest page that %s', (_, fresh, expected) => {
     const held = [m('a1', 'A', 1), m('a2', 'A', 2), m('a3', 'A', 3), m('b1', 'B', 5)];
     expect(ids(mergeMessages(held, 'A', fresh))).toEqual(['b1', ...expected]);
+  });
+});
+
+describe('the list read again from its first page', () => {
+  const c = (id: string, at = '2026-02-02T10:00:00Z') =>
+    ({ id, lastMessageAt: at }) as Conversation;
+  const ids = (list: Conversation[]) => list.map((x) => x.id);
+  const held = [c('a'), c('b'), c('c'), c('d'), c('e')];
+
+  it.each([
+    ['keeps the rows below the page', [c('a'), c('b')], false, ['a', 'b', 'c', 'd', 'e']],
+    [
+      'puts a row that rose at the top, once',
+      [c('d', 'later'), c('a'), c('b')],
+      false,
+      ['d', 'a', 'b', 'c', 'e'],
+    ],
+    [
+      'drops a row above the page’s end that left it',
+      [c('a'), c('c')],
+      false,
+      ['a', 'c', 'd', 'e'],
+    ],
+    ['starts again when the page’s last row moved', [c('x'), c('b', 'later')], false, ['x', 'b']],
+    ['starts again when the page’s last row is new', [c('a'), c('x')], false, ['a', 'x']],
+    ['holds the page alone when it is the whole list', [c('a'), c('b')], true, ['a', 'b']],
+  ])('%s', (_, fresh, complete, expected) => {
+    expect(ids(mergeConversationHead(held, fresh, complete))).toEqual(expected);
   });
 });

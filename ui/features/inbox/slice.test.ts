@@ -142,6 +142,94 @@ describe('loading the inbox', () => {
   });
 });
 
+describe('the list, page by page', () => {
+  // The service's order: latest activity first. `server` is the whole list for "all".
+  const at = (minute: number) =>
+    `2026-02-02T${String(10 + Math.floor(minute / 60)).padStart(2, '0')}:${String(minute % 60).padStart(2, '0')}:00Z`;
+  const row = (n: number, minute = 1000 - n) => ({
+    ...conversation(`c${n}`),
+    last_message_at: at(minute),
+  });
+  const ids = () => store().conversations.map((c) => c.id);
+  const range = (from: number, to: number) =>
+    Array.from({ length: to - from + 1 }, (_, i) => `c${from + i}`);
+
+  function serve(server: () => ConversationWire[], unreadOnly: () => ConversationWire[] = server) {
+    return fakeFetch(
+      routes({
+        'GET /api/v1/conversations': (_, query) => {
+          const rows = query.get('unread_only') ? unreadOnly() : server();
+          const offset = Number(query.get('offset'));
+          const items = rows.slice(offset, offset + Number(query.get('limit')));
+          return json({ items, total: rows.length });
+        },
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+      }),
+    );
+  }
+
+  it('scrolls in the rest with the filters kept, and a reload keeps what was scrolled in', async () => {
+    let rows = Array.from({ length: 150 }, (_, i) => row(i + 1));
+    const { sent } = serve(
+      () => rows,
+      () => rows.slice(0, 45),
+    );
+    await store().loadConversations();
+    expect(store()).toMatchObject({ conversationTotal: 150 });
+
+    expect(await store().loadMoreConversations()).toBe(true);
+    expect(await store().loadMoreConversations()).toBe(false);
+    expect(ids()).toEqual(range(1, 150));
+    expect(calls(sent).filter((c) => c.startsWith('GET /api/v1/conversations?'))).toEqual([
+      'GET /api/v1/conversations?limit=40&offset=0',
+      'GET /api/v1/conversations?limit=100&offset=40',
+      'GET /api/v1/conversations?limit=100&offset=140',
+    ]);
+    sent.length = 0;
+    expect(await store().loadMoreConversations()).toBe(false);
+    expect(sent).toEqual([]);
+
+    // c120 is written to: it rises to the top, and a reload of the first page keeps the rest
+    // where the service has them.
+    rows = [row(120, 2000), ...rows.filter((c) => c.id !== 'c120')];
+    await store().loadConversations();
+    expect(ids()).toEqual(['c120', ...range(1, 119), ...range(121, 150)]);
+
+    // Another filter starts again from its first page, and scrolls in with that filter.
+    await store().setConversationFilter('unread');
+    expect(ids()).toEqual(['c120', ...range(1, 39)]);
+    await store().loadMoreConversations();
+    expect(ids()).toEqual(['c120', ...range(1, 44)]);
+    expect(calls(sent).at(-1)).toBe(
+      'GET /api/v1/conversations?unread_only=true&limit=100&offset=40',
+    );
+  });
+
+  it('a page arriving after a reload has begun is left to the reload', async () => {
+    const rows = Array.from({ length: 90 }, (_, i) => row(i + 1));
+    const waiting: (() => void)[] = [];
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': async (_, query) => {
+          const offset = Number(query.get('offset'));
+          if (offset > 0) await new Promise<void>((resolve) => waiting.push(resolve));
+          const items = rows.slice(offset, offset + Number(query.get('limit')));
+          return json({ items, total: rows.length });
+        },
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+      }),
+    );
+    await store().loadConversations();
+    const more = store().loadMoreConversations();
+    await vi.waitFor(() => expect(waiting).toHaveLength(1));
+    await store().setConversationSearch('a');
+    waiting[0]?.();
+
+    expect(await more).toBe(false);
+    expect(ids()).toEqual(range(1, 40));
+  });
+});
+
 describe('selecting a conversation', () => {
   it('with nothing unread sends no read request and no reload', async () => {
     const { sent } = fakeFetch(

@@ -6,7 +6,12 @@ import type { SessionState } from '@/core/session-slice';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import type { UiActions } from '@/core/ui-slice';
 import type { AuditActions } from '@/features/audit/public';
-import { mergeMessages } from '@/features/inbox/mappers';
+import {
+  CONVERSATION_MORE_PAGE_SIZE,
+  CONVERSATION_PAGE_SIZE,
+  mergeConversationHead,
+  mergeMessages,
+} from '@/features/inbox/mappers';
 import { conversationService } from '@/features/inbox/service';
 import type {
   Conversation,
@@ -21,6 +26,11 @@ import type {
 export interface ConversationsData {
   conversations: Conversation[];
   visibleConversations: Conversation[];
+  /**
+   * How many conversations the service lists for the filters on screen; the list holds its
+   * first page and whatever has been scrolled in since.
+   */
+  conversationTotal: number;
   messages: Message[];
   selectedConversationId: string | null;
   conversationState: LoadState;
@@ -35,6 +45,8 @@ export interface ConversationsData {
 
 export interface ConversationsActions {
   loadConversations(): Promise<void>;
+  /** Holds the next page of the list; false when there is nothing more (or it could not). */
+  loadMoreConversations(): Promise<boolean>;
   setConversationFilter(filter: QuickFilter): Promise<void>;
   setConversationSearch(text: string): Promise<void>;
   selectConversation(id: string): Promise<void>;
@@ -86,6 +98,7 @@ export const initialConversationFilters = (): ConversationFilters => ({
 export const initialConversationsData = (): ConversationsData => ({
   conversations: [],
   visibleConversations: [],
+  conversationTotal: 0,
   messages: [],
   selectedConversationId: null,
   conversationState: 'idle',
@@ -185,12 +198,29 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
       await loadConversations();
     };
 
+    // A load reads the first page again. With the filters unchanged the pages scrolled in below
+    // it stay; a page being scrolled in when a load begins is left to the load.
+    let loadsBegun = 0;
+    let heldFilters: string | null = null;
+    let more: Promise<boolean> | null = null;
+
     const loadConversations = (): Promise<void> => {
       // Any read of the selected thread that begins from here on is fresh enough for this load.
       const since = reads + 1;
-      return list.load(() => conversationService.list(get().conversationFilters), {
+      loadsBegun += 1;
+      const filters = get().conversationFilters;
+      const filterKey = JSON.stringify(filters);
+      return list.load(() => conversationService.list(filters), {
         started: () => set({ conversationState: 'loading', conversationError: null }),
-        loaded: async ({ items }, isLatest) => {
+        loaded: async ({ items: page, total }, isLatest) => {
+          const items =
+            heldFilters === filterKey
+              ? mergeConversationHead(
+                  get().conversations,
+                  page,
+                  page.length < CONVERSATION_PAGE_SIZE || page.length >= total,
+                )
+              : page;
           const current = get().selectedConversationId;
           const selected =
             current !== null && items.some((c) => c.id === current)
@@ -207,9 +237,11 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
             }
           }
           if (!isLatest()) return;
+          heldFilters = filterKey;
           set({
             conversations: items,
             visibleConversations: items,
+            conversationTotal: Math.max(total, items.length),
             selectedConversationId: selected,
             messages,
             conversationState: 'success',
@@ -232,6 +264,39 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
       conversationFilters: initialConversationFilters(),
 
       loadConversations,
+
+      loadMoreConversations: () => {
+        if (more) return more;
+        const { conversations, conversationTotal, conversationFilters } = get();
+        if (heldFilters === null || conversations.length >= conversationTotal) {
+          return Promise.resolve(false);
+        }
+        const begun = loadsBegun;
+        more = conversationService
+          .list(conversationFilters, CONVERSATION_MORE_PAGE_SIZE, conversations.length)
+          .then(
+            ({ items, total }) => {
+              if (begun !== loadsBegun) return false;
+              // Activity since the last page may have moved rows down by one or two: each
+              // conversation is held once.
+              set((state) => {
+                const known = new Set(state.conversations.map((c) => c.id));
+                const next = [...state.conversations, ...items.filter((c) => !known.has(c.id))];
+                return {
+                  conversations: next,
+                  visibleConversations: next,
+                  conversationTotal: Math.max(total, next.length),
+                };
+              });
+              return items.length > 0 && get().conversations.length < get().conversationTotal;
+            },
+            () => false,
+          )
+          .finally(() => {
+            more = null;
+          });
+        return more;
+      },
 
       setConversationFilter: async (filter) => {
         set((state) => ({ conversationFilters: { ...state.conversationFilters, filter } }));
