@@ -226,10 +226,10 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
             current !== null && items.some((c) => c.id === current)
               ? current
               : (items[0]?.id ?? null);
-          let messages = get().messages;
+          let thread: Partial<Pick<ConversationsData, 'messages' | 'messageHistoryStart'>> = {};
           if (selected !== null) {
             try {
-              messages = mergeMessages(get().messages, selected, await readThread(selected, since));
+              thread = holdThread(selected, await readThread(selected, since));
             } catch (error) {
               // Threads are not cached: without the service the cached list still shows, with
               // the messages already held, rather than failing the whole inbox.
@@ -243,7 +243,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
             visibleConversations: items,
             conversationTotal: Math.max(total, items.length),
             selectedConversationId: selected,
-            messages,
+            ...thread,
             conversationState: 'success',
           });
           const waiting = readWhenHeld;
@@ -257,6 +257,44 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         failed: () =>
           set({ conversationState: 'error', conversationError: 'Failed to load conversations.' }),
       });
+    };
+
+    // A thread's newest page read afresh. When it is the whole thread, its start is known, so
+    // nothing older is ever asked for.
+    const holdThread = (id: string, page: MessagePage) => {
+      const { messages, messageHistoryStart } = get();
+      const first = page.items[0];
+      return {
+        messages: mergeMessages(messages, id, page),
+        messageHistoryStart:
+          !page.hasMore && first ? { ...messageHistoryStart, [id]: first.id } : messageHistoryStart,
+      };
+    };
+
+    const olderReads = new Map<string, Promise<boolean>>();
+    const readOlder = async (conversationId: string): Promise<boolean> => {
+      const oldest = get()
+        .messages.filter((m) => m.conversationId === conversationId)
+        .reduce<Message | undefined>(
+          (first, m) => (first === undefined || m.createdAt < first.createdAt ? m : first),
+          undefined,
+        );
+      if (!oldest || get().messageHistoryStart[conversationId] === oldest.id) return false;
+      const page = await conversationService.listOlderMessages(conversationId, oldest.id);
+      set((state) => {
+        const known = new Set(state.messages.map((m) => m.id));
+        const older = page.items.filter((m) => !known.has(m.id));
+        return {
+          messages: [...older, ...state.messages],
+          messageHistoryStart: page.hasMore
+            ? state.messageHistoryStart
+            : {
+                ...state.messageHistoryStart,
+                [conversationId]: older[0]?.id ?? oldest.id,
+              },
+        };
+      });
+      return page.hasMore;
     };
 
     return {
@@ -314,7 +352,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         set({ selectedConversationId: id });
         try {
           const fresh = await readThread(id);
-          set((state) => ({ messages: mergeMessages(state.messages, id, fresh) }));
+          set(holdThread(id, fresh));
         } catch {
           get().showToast('error', 'Thread unavailable', 'Could not load messages.');
         }
@@ -374,29 +412,13 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         return true;
       },
 
-      loadOlderMessages: async (conversationId) => {
-        const oldest = get()
-          .messages.filter((m) => m.conversationId === conversationId)
-          .reduce<Message | undefined>(
-            (first, m) => (first === undefined || m.createdAt < first.createdAt ? m : first),
-            undefined,
-          );
-        if (!oldest || get().messageHistoryStart[conversationId] === oldest.id) return false;
-        const page = await conversationService.listOlderMessages(conversationId, oldest.id);
-        set((state) => {
-          const known = new Set(state.messages.map((m) => m.id));
-          const older = page.items.filter((m) => !known.has(m.id));
-          return {
-            messages: [...older, ...state.messages],
-            messageHistoryStart: page.hasMore
-              ? state.messageHistoryStart
-              : {
-                  ...state.messageHistoryStart,
-                  [conversationId]: older[0]?.id ?? oldest.id,
-                },
-          };
-        });
-        return page.hasMore;
+      loadOlderMessages: (conversationId) => {
+        // One read at a time per thread: the window asks again as each page lands.
+        const reading = olderReads.get(conversationId);
+        if (reading) return reading;
+        const read = readOlder(conversationId).finally(() => olderReads.delete(conversationId));
+        olderReads.set(conversationId, read);
+        return read;
       },
 
       retryMessage: async (messageId) => {
