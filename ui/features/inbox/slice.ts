@@ -310,10 +310,12 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           return Promise.resolve(false);
         }
         const begun = loadsBegun;
+        // Cleared before the page is held, so the list drawing it can ask for the next one.
         more = conversationService
           .list(conversationFilters, CONVERSATION_MORE_PAGE_SIZE, conversations.length)
           .then(
             ({ items, total }) => {
+              more = null;
               if (begun !== loadsBegun) return false;
               // Activity since the last page may have moved rows down by one or two: each
               // conversation is held once.
@@ -328,11 +330,11 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
               });
               return items.length > 0 && get().conversations.length < get().conversationTotal;
             },
-            () => false,
-          )
-          .finally(() => {
-            more = null;
-          });
+            () => {
+              more = null;
+              return false;
+            },
+          );
         return more;
       },
 
