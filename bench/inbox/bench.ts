@@ -5,6 +5,7 @@
 //            frame lengths (requestAnimationFrame deltas) and long tasks where the engine has them
 //   switch   back and forth between the two long threads, both already read once
 //   list     entering the inbox (10,000 conversations) until its cards show, then scrolling it
+//            to its very last card, further pages read on the way
 // Each figure is taken inside the page, from the moment the address changes to the start of the
 // frame after the one in which the content was first there (so it has been painted).
 //
@@ -33,6 +34,8 @@ const threads: Thread[] = [
 const [first, second] = threads;
 if (!first || !second) throw new Error(`no long threads in ${generated}`);
 const OLDEST = 'Habari! This is where our conversation began.';
+const listed = Number(/^conversations (\d+)$/m.exec(readFileSync(generated, 'utf8'))?.[1]);
+if (!listed) throw new Error(`no conversation count in ${generated}`);
 
 /** What runs in the page: the same in both engines. */
 const LIB = String.raw`
@@ -122,10 +125,11 @@ if (!window.__bench) {
       location.hash = '#/app/inbox';
       return (await painted(() => cards().length >= 5, 30000)) - t0;
     },
-    async scrollList() {
+    async scrollList(expected) {
       const pane = scroller(cards()[0]);
       const result = await scrollWhile(pane, 300,
-        () => pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 1, 60000);
+        () => pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 1 &&
+          Math.round(pane.scrollHeight / 84) >= expected, 600000);
       return { ...result, held: Math.round(pane.scrollHeight / 84) };
     },
   };
@@ -182,7 +186,7 @@ async function measure(engine: Engine, short: string): Promise<Figures> {
     await engine.evaluate(call('leave'));
     list.push(await engine.evaluate<number>(call('list')));
   }
-  const listScroll = await engine.evaluate<ScrollFigures>(call('scrollList'));
+  const listScroll = await engine.evaluate<ScrollFigures>(call('scrollList', listed));
   return { open, top, switching, list, listScroll };
 }
 

@@ -1,8 +1,9 @@
 // The left column: search, quick filters and the conversation cards. The cards are drawn only
-// where the person can see them, so a list of thousands scrolls like a list of ten.
+// where the person can see them, so a list of thousands scrolls like a list of ten, and the
+// list is read from the service a page at a time as the person nears its end.
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { MessagesSquare, RefreshCw, SearchX } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Link } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { cn } from '@/components/lib/cn';
@@ -33,6 +34,8 @@ const statusDot: Record<string, string> = {
 };
 
 const CARD_HEIGHT = 84;
+/** How many cards before the end of those held the next page is asked for. */
+const READ_AHEAD = 20;
 
 export function ConversationList({
   currentId,
@@ -44,7 +47,9 @@ export function ConversationList({
   const conversations = useInboxScreenStore((state) => state.visibleConversations);
   const loadState = useInboxScreenStore((state) => state.conversationState);
   const filters = useInboxScreenStore((state) => state.conversationFilters);
-  const { setConversationSearch, setConversationFilter } = useInboxScreenStore.getState();
+  const total = useInboxScreenStore((state) => state.conversationTotal);
+  const { setConversationSearch, setConversationFilter, loadMoreConversations } =
+    useInboxScreenStore.getState();
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
@@ -60,6 +65,19 @@ export function ConversationList({
   useEffect(() => {
     if (currentIndex >= 0) virtualizer.scrollToIndex(currentIndex, { align: 'auto' });
   }, [currentIndex, virtualizer]);
+
+  // Scrolling, or moving from the keyboard, near the last held card reads the next page.
+  const lastShown = virtualizer.getVirtualItems().at(-1)?.index ?? -1;
+  const nearEnd =
+    conversations.length > 0 &&
+    conversations.length < total &&
+    lastShown >= conversations.length - READ_AHEAD;
+  const [readingMore, setReadingMore] = useState(false);
+  useEffect(() => {
+    if (!nearEnd) return;
+    setReadingMore(true);
+    void loadMoreConversations().finally(() => setReadingMore(false));
+  }, [nearEnd, conversations, loadMoreConversations]);
 
   const filtered = filters.search !== '' || filters.filter !== 'all';
 
@@ -107,7 +125,11 @@ export function ConversationList({
           ))}
         </div>
       </div>
-      <div ref={scrollRef} className="scrollbar-thin min-h-0 flex-1 overflow-y-auto">
+      <div
+        ref={scrollRef}
+        aria-busy={readingMore || undefined}
+        className="scrollbar-thin min-h-0 flex-1 overflow-y-auto"
+      >
         {conversations.length === 0 ? (
           loadState === 'loading' ? (
             <div role="status" aria-label="Loading conversations" className="flex flex-col">

@@ -504,4 +504,30 @@ describe('inbox', () => {
       expect(calls(sent)).toContain('GET /api/v1/conversations/c1/messages?before_id=m1&limit=50'),
     );
   });
+
+  it('reads the next page of conversations as the person nears the end of the list', async () => {
+    signInAs(AGENT);
+    const many = Array.from({ length: 130 }, (_, i) => conversationWire(`x${i}`));
+    const { sent } = service({
+      'GET /api/v1/conversations': (_, query) => {
+        const offset = Number(query.get('offset'));
+        return json({
+          items: many.slice(offset, offset + Number(query.get('limit'))),
+          total: many.length,
+        });
+      },
+      'GET /api/v1/conversations/x0/messages': () => json({ items: [] }),
+    });
+    const router = renderAt('/app/inbox');
+    await waitFor(() => expect(router.state.location.pathname).toBe('/app/inbox/x0'));
+    const list = await screen.findByRole('list', { name: 'Conversations' });
+    expect(calls(sent)).not.toContain('GET /api/v1/conversations?limit=100&offset=40');
+
+    const pane = list.parentElement!;
+    pane.scrollTop = 40 * 84 - 800;
+    fireEvent.scroll(pane);
+    await waitFor(() =>
+      expect(calls(sent)).toContain('GET /api/v1/conversations?limit=100&offset=40'),
+    );
+  });
 });

@@ -1,13 +1,14 @@
 import {
   conversationFromWire,
   conversationListQuery,
+  mergeConversationHead,
   mergeMessages,
   messageFromWire,
   messagePageFromWire,
   messagingStatusFromWire,
   type MessageWire,
 } from '@/features/inbox/mappers';
-import { QUICK_FILTERS, type Message } from '@/features/inbox/types';
+import { QUICK_FILTERS, type Conversation, type Message } from '@/features/inbox/types';
 
 const messageWire: MessageWire = {
   id: 'm1',
@@ -232,16 +233,77 @@ describe('list query', () => {
 });
 
 describe('message merge', () => {
-  const m = (id: string, conversationId: string) => ({ id, conversationId }) as Message;
+  const m = (id: string, conversationId: string, minute = 0) =>
+    ({
+      id,
+      conversationId,
+      createdAt: `2026-02-02T10:${String(minute).padStart(2, '0')}:00Z`,
+    }) as Message;
+  const page = (hasMore: boolean, ...items: Message[]) => ({ items, hasMore });
+  const ids = (messages: Message[]) => messages.map((x) => x.id);
 
   it('replaces one conversation’s messages and keeps the others in place', () => {
     const held = [m('a1', 'A'), m('b1', 'B'), m('a2', 'A'), m('c1', 'C')];
-    expect(mergeMessages(held, 'A', [m('a2', 'A'), m('a3', 'A')]).map((x) => x.id)).toEqual([
+    expect(ids(mergeMessages(held, 'A', page(false, m('a2', 'A'), m('a3', 'A'))))).toEqual([
       'b1',
       'c1',
       'a2',
       'a3',
     ]);
-    expect(mergeMessages(held, 'B', []).map((x) => x.id)).toEqual(['a1', 'a2', 'c1']);
+    expect(ids(mergeMessages(held, 'B', page(false)))).toEqual(['a1', 'a2', 'c1']);
+  });
+
+  it.each([
+    [
+      'reaches the held history: it stays',
+      page(true, m('a3', 'A', 3), m('a4', 'A', 4)),
+      ['a1', 'a2', 'a3', 'a4'],
+    ],
+    [
+      'leaves a gap: the thread starts over',
+      page(true, m('a8', 'A', 8), m('a9', 'A', 9)),
+      ['a8', 'a9'],
+    ],
+    [
+      'covers a held message it no longer holds: the page decides its range',
+      page(true, m('a2', 'A', 2), m('a4', 'A', 4)),
+      ['a1', 'a2', 'a4'],
+    ],
+    [
+      'is the whole thread: it alone counts',
+      page(false, m('a2', 'A', 2), m('a4', 'A', 4)),
+      ['a2', 'a4'],
+    ],
+  ])('a newest page that %s', (_, fresh, expected) => {
+    const held = [m('a1', 'A', 1), m('a2', 'A', 2), m('a3', 'A', 3), m('b1', 'B', 5)];
+    expect(ids(mergeMessages(held, 'A', fresh))).toEqual(['b1', ...expected]);
+  });
+});
+
+describe('the list read again from its first page', () => {
+  const c = (id: string, at = '2026-02-02T10:00:00Z') =>
+    ({ id, lastMessageAt: at }) as Conversation;
+  const ids = (list: Conversation[]) => list.map((x) => x.id);
+  const held = [c('a'), c('b'), c('c'), c('d'), c('e')];
+
+  it.each([
+    ['keeps the rows below the page', [c('a'), c('b')], false, ['a', 'b', 'c', 'd', 'e']],
+    [
+      'puts a row that rose at the top, once',
+      [c('d', 'later'), c('a'), c('b')],
+      false,
+      ['d', 'a', 'b', 'c', 'e'],
+    ],
+    [
+      'drops a row above the page’s end that left it',
+      [c('a'), c('c')],
+      false,
+      ['a', 'c', 'd', 'e'],
+    ],
+    ['starts again when the page’s last row moved', [c('x'), c('b', 'later')], false, ['x', 'b']],
+    ['starts again when the page’s last row is new', [c('a'), c('x')], false, ['a', 'x']],
+    ['holds the page alone when it is the whole list', [c('a'), c('b')], true, ['a', 'b']],
+  ])('%s', (_, fresh, complete, expected) => {
+    expect(ids(mergeConversationHead(held, fresh, complete))).toEqual(expected);
   });
 });

@@ -175,6 +175,8 @@ export function messagingStatusFromWire(wire: MessagingStatusWire): MessagingSta
 // ---- To the wire -------------------------------------------------------------------------
 
 export const CONVERSATION_PAGE_SIZE = 40;
+/** Pages read as the list is scrolled: the most the service gives at once. */
+export const CONVERSATION_MORE_PAGE_SIZE = 100;
 
 /** The query of `GET /conversations`, in the order the service documents it. */
 export function conversationListQuery(
@@ -208,13 +210,48 @@ export function conversationListQuery(
 }
 
 /**
- * The held messages with those of one conversation replaced by a fresh copy: every other
- * conversation's messages stay where they were, the fresh ones go after them.
+ * The held messages with one conversation's newest page read afresh. The page replaces what it
+ * covers; older messages already held stay when the page reaches them (it shares a message with
+ * them), so a thread opened again keeps the history scrolled in before. A page that does not
+ * reach them leaves a gap no older page would fill, so the conversation starts over from it.
+ * Every other conversation's messages stay where they were; the fresh ones go after them.
  */
 export function mergeMessages(
   held: readonly Message[],
   conversationId: string,
-  fresh: readonly Message[],
+  fresh: MessagePage,
 ): Message[] {
-  return [...held.filter((message) => message.conversationId !== conversationId), ...fresh];
+  const others: Message[] = [];
+  const before: Message[] = [];
+  const freshIds = new Set(fresh.items.map((message) => message.id));
+  let reached = false;
+  for (const message of held) {
+    if (message.conversationId !== conversationId) others.push(message);
+    else if (freshIds.has(message.id)) reached = true;
+    else before.push(message);
+  }
+  const start = fresh.items[0]?.createdAt;
+  if (!fresh.hasMore || !reached || start === undefined) return [...others, ...fresh.items];
+  return [...others, ...before.filter((message) => message.createdAt <= start), ...fresh.items];
+}
+
+/**
+ * The list after its first page is read again, keeping the pages scrolled in below it. The list
+ * is ordered by latest activity, which only ever moves a conversation up: so the held rows after
+ * the fresh page's last row are still after it, and a held row above it that the page no longer
+ * has has left the list (another filter state, say). When that last row has moved itself, or is
+ * not held, nothing tells where the held rows now stand, so only the fresh page is kept.
+ * `complete` says the page is the whole list.
+ */
+export function mergeConversationHead(
+  held: readonly Conversation[],
+  fresh: readonly Conversation[],
+  complete: boolean,
+): Conversation[] {
+  const last = fresh.at(-1);
+  if (complete || last === undefined) return [...fresh];
+  const at = held.findIndex((c) => c.id === last.id);
+  if (at < 0 || held[at]?.lastMessageAt !== last.lastMessageAt) return [...fresh];
+  const inPage = new Set(fresh.map((c) => c.id));
+  return [...fresh, ...held.slice(at + 1).filter((c) => !inPage.has(c.id))];
 }

@@ -45,10 +45,11 @@ export const conversationService = {
     return { items: answer.items.map(conversationFromWire), total: answer.total };
   },
 
-  /** The conversation's messages as the service pages them by default; older pages unused. */
-  async listMessages(conversationId: string): Promise<Message[]> {
-    const answer = await apiClient.get<MessagePageWire>(`${path(conversationId)}/messages?`);
-    return answer.items.map(messageFromWire);
+  /** The conversation's newest page of messages (the service's own page size), oldest first. */
+  async listMessages(conversationId: string): Promise<MessagePage> {
+    return messagePageFromWire(
+      await apiClient.get<MessagePageWire>(`${path(conversationId)}/messages`),
+    );
   },
 
   /** The messages just older than `beforeId`, oldest first. */

@@ -1,6 +1,6 @@
 import { sessionFromMe } from '@/core/session';
 import { useAppStore } from '@/app/store';
-import { messageFromWire, type ConversationWire } from '@/features/inbox/mappers';
+import { messageFromWire, type ConversationWire, type MessageWire } from '@/features/inbox/mappers';
 import { wanjiru } from '@/test/auth-fixtures';
 import { conversationWire, messageWire } from '@/test/wire/inbox';
 import { fakeFetch, json } from '@/test/fetch-fake';
@@ -139,6 +139,94 @@ describe('loading the inbox', () => {
     await first;
 
     expect(store().conversations).toEqual([]);
+  });
+});
+
+describe('the list, page by page', () => {
+  // The service's order: latest activity first. `server` is the whole list for "all".
+  const at = (minute: number) =>
+    `2026-02-02T${String(10 + Math.floor(minute / 60)).padStart(2, '0')}:${String(minute % 60).padStart(2, '0')}:00Z`;
+  const row = (n: number, minute = 1000 - n) => ({
+    ...conversation(`c${n}`),
+    last_message_at: at(minute),
+  });
+  const ids = () => store().conversations.map((c) => c.id);
+  const range = (from: number, to: number) =>
+    Array.from({ length: to - from + 1 }, (_, i) => `c${from + i}`);
+
+  function serve(server: () => ConversationWire[], unreadOnly: () => ConversationWire[] = server) {
+    return fakeFetch(
+      routes({
+        'GET /api/v1/conversations': (_, query) => {
+          const rows = query.get('unread_only') ? unreadOnly() : server();
+          const offset = Number(query.get('offset'));
+          const items = rows.slice(offset, offset + Number(query.get('limit')));
+          return json({ items, total: rows.length });
+        },
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+      }),
+    );
+  }
+
+  it('scrolls in the rest with the filters kept, and a reload keeps what was scrolled in', async () => {
+    let rows = Array.from({ length: 150 }, (_, i) => row(i + 1));
+    const { sent } = serve(
+      () => rows,
+      () => rows.slice(0, 45),
+    );
+    await store().loadConversations();
+    expect(store()).toMatchObject({ conversationTotal: 150 });
+
+    expect(await store().loadMoreConversations()).toBe(true);
+    expect(await store().loadMoreConversations()).toBe(false);
+    expect(ids()).toEqual(range(1, 150));
+    expect(calls(sent).filter((c) => c.startsWith('GET /api/v1/conversations?'))).toEqual([
+      'GET /api/v1/conversations?limit=40&offset=0',
+      'GET /api/v1/conversations?limit=100&offset=40',
+      'GET /api/v1/conversations?limit=100&offset=140',
+    ]);
+    sent.length = 0;
+    expect(await store().loadMoreConversations()).toBe(false);
+    expect(sent).toEqual([]);
+
+    // c120 is written to: it rises to the top, and a reload of the first page keeps the rest
+    // where the service has them.
+    rows = [row(120, 2000), ...rows.filter((c) => c.id !== 'c120')];
+    await store().loadConversations();
+    expect(ids()).toEqual(['c120', ...range(1, 119), ...range(121, 150)]);
+
+    // Another filter starts again from its first page, and scrolls in with that filter.
+    await store().setConversationFilter('unread');
+    expect(ids()).toEqual(['c120', ...range(1, 39)]);
+    await store().loadMoreConversations();
+    expect(ids()).toEqual(['c120', ...range(1, 44)]);
+    expect(calls(sent).at(-1)).toBe(
+      'GET /api/v1/conversations?unread_only=true&limit=100&offset=40',
+    );
+  });
+
+  it('a page arriving after a reload has begun is left to the reload', async () => {
+    const rows = Array.from({ length: 90 }, (_, i) => row(i + 1));
+    const waiting: (() => void)[] = [];
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': async (_, query) => {
+          const offset = Number(query.get('offset'));
+          if (offset > 0) await new Promise<void>((resolve) => waiting.push(resolve));
+          const items = rows.slice(offset, offset + Number(query.get('limit')));
+          return json({ items, total: rows.length });
+        },
+        'GET /api/v1/conversations/c1/messages': thread('c1', 'm1'),
+      }),
+    );
+    await store().loadConversations();
+    const more = store().loadMoreConversations();
+    await vi.waitFor(() => expect(waiting).toHaveLength(1));
+    await store().setConversationSearch('a');
+    waiting[0]?.();
+
+    expect(await more).toBe(false);
+    expect(ids()).toEqual(range(1, 40));
   });
 });
 
@@ -429,7 +517,59 @@ describe('replies the service refuses, and drafts', () => {
 });
 
 describe('older messages', () => {
-  it('pages back before the oldest held message until the start, and again after a reload', async () => {
+  it('a thread opened again keeps the older pages read before, and starts over when its newest page no longer reaches them', async () => {
+    const at = (minute: number) => `2026-02-02T10:${String(minute).padStart(2, '0')}:00Z`;
+    const m = (id: string, minute: number, extra: Partial<MessageWire> = {}) =>
+      message(id, 'c1', {
+        created_at: at(minute),
+        direction: 'outbound',
+        status: 'sent',
+        ...extra,
+      });
+    const older: Record<string, { items: MessageWire[]; has_more: boolean }> = {
+      m5: { items: [m('m3', 3), m('m4', 4)], has_more: true },
+      m3: { items: [m('m1', 1), m('m2', 2)], has_more: false },
+    };
+    let newest = { items: [m('m5', 5), m('m6', 6)], has_more: true };
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('c1'), conversation('c2')),
+        'GET /api/v1/conversations/c1/messages': (_, query) => {
+          const before = query.get('before_id');
+          return json(before ? older[before] : newest);
+        },
+        'GET /api/v1/conversations/c2/messages': thread('c2', 'x1'),
+      }),
+    );
+    await store().loadConversations();
+    await store().loadOlderMessages('c1');
+    await store().loadOlderMessages('c1');
+    await store().selectConversation('c2');
+    const held = () =>
+      store()
+        .messages.filter((x) => x.conversationId === 'c1')
+        .sort((a, b) => a.createdAt.localeCompare(b.createdAt));
+
+    // Back to the thread after one more message: what was read stays, the newest page is fresh.
+    newest = { items: [m('m6', 6, { status: 'read' }), m('m7', 7)], has_more: true };
+    await store().selectConversation('c1');
+    expect(held().map((x) => x.id)).toEqual(['m1', 'm2', 'm3', 'm4', 'm5', 'm6', 'm7']);
+    expect(held().find((x) => x.id === 'm6')?.status).toBe('read');
+    sent.length = 0;
+    expect(await store().loadOlderMessages('c1')).toBe(false);
+    expect(sent).toEqual([]);
+
+    // So many came in meanwhile that the newest page leaves a gap: the thread starts over there.
+    newest = { items: [m('m20', 20), m('m21', 21)], has_more: true };
+    await store().selectConversation('c2');
+    await store().selectConversation('c1');
+    expect(held().map((x) => x.id)).toEqual(['m20', 'm21']);
+    older.m20 = { items: [m('m19', 19)], has_more: true };
+    expect(await store().loadOlderMessages('c1')).toBe(true);
+    expect(calls(sent).at(-1)).toBe('GET /api/v1/conversations/c1/messages?before_id=m20&limit=50');
+  });
+
+  it('pages back before the oldest held message until the start, and keeps it over a reload', async () => {
     const at = (minute: number) => `2026-02-02T10:${String(minute).padStart(2, '0')}:00Z`;
     const m = (id: string, minute: number) => message(id, 'c1', { created_at: at(minute) });
     const pages: Record<string, { items: ReturnType<typeof m>[]; has_more: boolean }> = {
@@ -468,10 +608,8 @@ describe('older messages', () => {
         .map((x) => x.id),
     ).toEqual(['x1']);
 
-    // A reload holds the newest page only; paging starts over from there.
+    // A reload reads the newest page again and keeps the history it reaches.
     await store().loadConversations();
-    expect(held()).toEqual(['m5', 'm6']);
-    expect(await store().loadOlderMessages('c1')).toBe(true);
-    expect(calls(sent).at(-1)).toBe('GET /api/v1/conversations/c1/messages?before_id=m5&limit=50');
+    expect(held()).toEqual(['m1', 'm2', 'm3', 'm4', 'm5', 'm6']);
   });
 });

@@ -6,13 +6,19 @@ import type { SessionState } from '@/core/session-slice';
 import { defineSlice, storeView, type LoadState } from '@/core/store-kit';
 import type { UiActions } from '@/core/ui-slice';
 import type { AuditActions } from '@/features/audit/public';
-import { mergeMessages } from '@/features/inbox/mappers';
+import {
+  CONVERSATION_MORE_PAGE_SIZE,
+  CONVERSATION_PAGE_SIZE,
+  mergeConversationHead,
+  mergeMessages,
+} from '@/features/inbox/mappers';
 import { conversationService } from '@/features/inbox/service';
 import type {
   Conversation,
   ConversationFilters,
   MediaAttachment,
   Message,
+  MessagePage,
   QuickFilter,
 } from '@/features/inbox/types';
 
@@ -20,6 +26,11 @@ import type {
 export interface ConversationsData {
   conversations: Conversation[];
   visibleConversations: Conversation[];
+  /**
+   * How many conversations the service lists for the filters on screen; the list holds its
+   * first page and whatever has been scrolled in since.
+   */
+  conversationTotal: number;
   messages: Message[];
   selectedConversationId: string | null;
   conversationState: LoadState;
@@ -34,6 +45,8 @@ export interface ConversationsData {
 
 export interface ConversationsActions {
   loadConversations(): Promise<void>;
+  /** Holds the next page of the list; false when there is nothing more (or it could not). */
+  loadMoreConversations(): Promise<boolean>;
   setConversationFilter(filter: QuickFilter): Promise<void>;
   setConversationSearch(text: string): Promise<void>;
   selectConversation(id: string): Promise<void>;
@@ -85,6 +98,7 @@ export const initialConversationFilters = (): ConversationFilters => ({
 export const initialConversationsData = (): ConversationsData => ({
   conversations: [],
   visibleConversations: [],
+  conversationTotal: 0,
   messages: [],
   selectedConversationId: null,
   conversationState: 'idle',
@@ -151,8 +165,8 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
     // thread begun since the load itself began (as fresh as one of its own) instead of asking
     // again; a change the slice makes to the thread, or a failed read, leaves nothing to take.
     let reads = 0;
-    const lastRead = new Map<string, { mark: number; read: Promise<Message[]> }>();
-    const readThread = (id: string, since?: number): Promise<Message[]> => {
+    const lastRead = new Map<string, { mark: number; read: Promise<MessagePage> }>();
+    const readThread = (id: string, since?: number): Promise<MessagePage> => {
       const last = lastRead.get(id);
       if (last && since !== undefined && last.mark >= since) return last.read;
       const mark = ++reads;
@@ -184,21 +198,38 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
       await loadConversations();
     };
 
+    // A load reads the first page again. With the filters unchanged the pages scrolled in below
+    // it stay; a page being scrolled in when a load begins is left to the load.
+    let loadsBegun = 0;
+    let heldFilters: string | null = null;
+    let more: Promise<boolean> | null = null;
+
     const loadConversations = (): Promise<void> => {
       // Any read of the selected thread that begins from here on is fresh enough for this load.
       const since = reads + 1;
-      return list.load(() => conversationService.list(get().conversationFilters), {
+      loadsBegun += 1;
+      const filters = get().conversationFilters;
+      const filterKey = JSON.stringify(filters);
+      return list.load(() => conversationService.list(filters), {
         started: () => set({ conversationState: 'loading', conversationError: null }),
-        loaded: async ({ items }, isLatest) => {
+        loaded: async ({ items: page, total }, isLatest) => {
+          const items =
+            heldFilters === filterKey
+              ? mergeConversationHead(
+                  get().conversations,
+                  page,
+                  page.length < CONVERSATION_PAGE_SIZE || page.length >= total,
+                )
+              : page;
           const current = get().selectedConversationId;
           const selected =
             current !== null && items.some((c) => c.id === current)
               ? current
               : (items[0]?.id ?? null);
-          let messages = get().messages;
+          let thread: Partial<Pick<ConversationsData, 'messages' | 'messageHistoryStart'>> = {};
           if (selected !== null) {
             try {
-              messages = mergeMessages(get().messages, selected, await readThread(selected, since));
+              thread = holdThread(selected, await readThread(selected, since));
             } catch (error) {
               // Threads are not cached: without the service the cached list still shows, with
               // the messages already held, rather than failing the whole inbox.
@@ -206,11 +237,13 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
             }
           }
           if (!isLatest()) return;
+          heldFilters = filterKey;
           set({
             conversations: items,
             visibleConversations: items,
+            conversationTotal: Math.max(total, items.length),
             selectedConversationId: selected,
-            messages,
+            ...thread,
             conversationState: 'success',
           });
           const waiting = readWhenHeld;
@@ -226,11 +259,84 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
       });
     };
 
+    // A thread's newest page read afresh. When it is the whole thread, its start is known, so
+    // nothing older is ever asked for.
+    const holdThread = (id: string, page: MessagePage) => {
+      const { messages, messageHistoryStart } = get();
+      const first = page.items[0];
+      return {
+        messages: mergeMessages(messages, id, page),
+        messageHistoryStart:
+          !page.hasMore && first ? { ...messageHistoryStart, [id]: first.id } : messageHistoryStart,
+      };
+    };
+
+    const olderReads = new Map<string, Promise<boolean>>();
+    const readOlder = async (conversationId: string): Promise<boolean> => {
+      const oldest = get()
+        .messages.filter((m) => m.conversationId === conversationId)
+        .reduce<Message | undefined>(
+          (first, m) => (first === undefined || m.createdAt < first.createdAt ? m : first),
+          undefined,
+        );
+      if (!oldest || get().messageHistoryStart[conversationId] === oldest.id) return false;
+      const page = await conversationService.listOlderMessages(conversationId, oldest.id);
+      set((state) => {
+        const known = new Set(state.messages.map((m) => m.id));
+        const older = page.items.filter((m) => !known.has(m.id));
+        return {
+          messages: [...older, ...state.messages],
+          messageHistoryStart: page.hasMore
+            ? state.messageHistoryStart
+            : {
+                ...state.messageHistoryStart,
+                [conversationId]: older[0]?.id ?? oldest.id,
+              },
+        };
+      });
+      return page.hasMore;
+    };
+
     return {
       ...initialConversationsData(),
       conversationFilters: initialConversationFilters(),
 
       loadConversations,
+
+      loadMoreConversations: () => {
+        if (more) return more;
+        const { conversations, conversationTotal, conversationFilters } = get();
+        if (heldFilters === null || conversations.length >= conversationTotal) {
+          return Promise.resolve(false);
+        }
+        const begun = loadsBegun;
+        // Cleared before the page is held, so the list drawing it can ask for the next one.
+        more = conversationService
+          .list(conversationFilters, CONVERSATION_MORE_PAGE_SIZE, conversations.length)
+          .then(
+            ({ items, total }) => {
+              more = null;
+              if (begun !== loadsBegun) return false;
+              // Activity since the last page may have moved rows down by one or two: each
+              // conversation is held once.
+              set((state) => {
+                const known = new Set(state.conversations.map((c) => c.id));
+                const next = [...state.conversations, ...items.filter((c) => !known.has(c.id))];
+                return {
+                  conversations: next,
+                  visibleConversations: next,
+                  conversationTotal: Math.max(total, next.length),
+                };
+              });
+              return items.length > 0 && get().conversations.length < get().conversationTotal;
+            },
+            () => {
+              more = null;
+              return false;
+            },
+          );
+        return more;
+      },
 
       setConversationFilter: async (filter) => {
         set((state) => ({ conversationFilters: { ...state.conversationFilters, filter } }));
@@ -248,7 +354,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         set({ selectedConversationId: id });
         try {
           const fresh = await readThread(id);
-          set((state) => ({ messages: mergeMessages(state.messages, id, fresh) }));
+          set(holdThread(id, fresh));
         } catch {
           get().showToast('error', 'Thread unavailable', 'Could not load messages.');
         }
@@ -308,29 +414,13 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
         return true;
       },
 
-      loadOlderMessages: async (conversationId) => {
-        const oldest = get()
-          .messages.filter((m) => m.conversationId === conversationId)
-          .reduce<Message | undefined>(
-            (first, m) => (first === undefined || m.createdAt < first.createdAt ? m : first),
-            undefined,
-          );
-        if (!oldest || get().messageHistoryStart[conversationId] === oldest.id) return false;
-        const page = await conversationService.listOlderMessages(conversationId, oldest.id);
-        set((state) => {
-          const known = new Set(state.messages.map((m) => m.id));
-          const older = page.items.filter((m) => !known.has(m.id));
-          return {
-            messages: [...older, ...state.messages],
-            messageHistoryStart: page.hasMore
-              ? state.messageHistoryStart
-              : {
-                  ...state.messageHistoryStart,
-                  [conversationId]: older[0]?.id ?? oldest.id,
-                },
-          };
-        });
-        return page.hasMore;
+      loadOlderMessages: (conversationId) => {
+        // One read at a time per thread: the window asks again as each page lands.
+        const reading = olderReads.get(conversationId);
+        if (reading) return reading;
+        const read = readOlder(conversationId).finally(() => olderReads.delete(conversationId));
+        olderReads.set(conversationId, read);
+        return read;
       },
 
       retryMessage: async (messageId) => {

@@ -1,9 +1,9 @@
-// The middle column's header and timeline. The timeline draws only the bubbles in view and
-// reads older messages in from the service as the person scrolls up, so a thread of thousands
-// opens at its newest messages at once.
+// The middle column's header and timeline. The timeline draws only the bubbles in view, opens
+// at its newest message, and reads older messages in from the service before the person
+// scrolls up to them, so a thread of thousands opens, scrolls and switches like a short one.
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { PanelRightClose, PanelRightOpen } from 'lucide-react';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button } from '@/components/button';
 import { Select } from '@/components/input';
 import { cn } from '@/components/lib/cn';
@@ -15,6 +15,7 @@ import { failureLabel, kindLabel, type ReplyWindow } from '@/features/inbox/inbo
 import { useInboxScreenStore } from '@/features/inbox/inbox-store';
 import { displayName, type ConversationPerson } from '@/features/inbox/people';
 import type { Conversation, Message } from '@/features/inbox/types';
+import type { VirtualItem } from '@tanstack/react-virtual';
 
 const capitalise = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 
@@ -119,8 +120,15 @@ const directionNames: Record<Message['direction'], string> = {
   system: 'Internal note message',
 };
 
-function Bubble({ message, canReply }: { message: Message; canReply: boolean }) {
-  const retryMessage = useInboxScreenStore((state) => state.retryMessage);
+// A bubble is drawn again only when its own message changes (its ticks), never because the
+// window around it moved.
+const Bubble = memo(function Bubble({
+  message,
+  canReply,
+}: {
+  message: Message;
+  canReply: boolean;
+}) {
   const note = message.direction === 'system';
   const kind = note ? null : kindLabel(message);
   const status = message.direction === 'incoming' ? 'received' : message.status;
@@ -160,7 +168,7 @@ function Bubble({ message, canReply }: { message: Message; canReply: boolean }) 
               size="sm"
               className="h-auto text-xs"
               aria-label="Retry sending this message"
-              onClick={() => void retryMessage(message.id)}
+              onClick={() => void useInboxScreenStore.getState().retryMessage(message.id)}
             >
               Retry
             </Button>
@@ -174,16 +182,19 @@ function Bubble({ message, canReply }: { message: Message; canReply: boolean }) 
       </article>
     </div>
   );
-}
+});
 
-/** How close to the top (in pixels) the person scrolls before older messages are read. */
-const PAGE_AHEAD = 240;
+/** A bubble's height before it is measured: a one-line message with its footer. */
+const ESTIMATED_HEIGHT = 76;
+/** How many bubbles from the oldest held the next older page is asked for. */
+const READ_AHEAD = 15;
+
+// Each thread's measured bubble heights, kept while the inbox is open, so a thread opened again
+// is laid out at once instead of measured bubble by bubble.
+const measuredThreads = new Map<string, VirtualItem[]>();
 
 export function Timeline({ conversationId }: { conversationId: string }) {
-  const { can } = usePermissions();
-  const canReply = can('inbox.reply');
   const held = useInboxScreenStore((state) => state.messages);
-  const loadOlderMessages = useInboxScreenStore((state) => state.loadOlderMessages);
   const messages = useMemo(
     () =>
       held
@@ -191,45 +202,94 @@ export function Timeline({ conversationId }: { conversationId: string }) {
         .sort((a, b) => (a.createdAt < b.createdAt ? -1 : a.createdAt > b.createdAt ? 1 : 0)),
     [held, conversationId],
   );
+  if (messages.length === 0) {
+    return (
+      <div role="log" aria-label="Message timeline" className="min-h-0 flex-1 py-3">
+        <p className="px-5 py-8 text-center text-sm text-fg-secondary">
+          No messages in this conversation yet.
+        </p>
+      </div>
+    );
+  }
+  // One window per thread: it starts at the thread's end, with that thread's own heights.
+  return <ThreadWindow key={conversationId} conversationId={conversationId} messages={messages} />;
+}
 
+function ThreadWindow({
+  conversationId,
+  messages,
+}: {
+  conversationId: string;
+  messages: Message[];
+}) {
+  const { can } = usePermissions();
+  const canReply = can('inbox.reply');
+  const loadOlderMessages = useInboxScreenStore((state) => state.loadOlderMessages);
   const scrollRef = useRef<HTMLDivElement>(null);
+
+  // Before the window reads where the pane is scrolled (its own layout effects, below), the
+  // pane is put at its end, where the first drawing already placed the newest bubbles.
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    if (element) element.scrollTop = element.scrollHeight;
+  }, []);
+
   const virtualizer = useVirtualizer({
     count: messages.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => 76,
+    estimateSize: () => ESTIMATED_HEIGHT,
     getItemKey: (index) => messages[index]?.id ?? index,
-    overscan: 10,
+    overscan: 6,
+    // Older pages arrive above: the bubble being read stays where it is on screen.
+    anchorTo: 'end',
+    initialOffset: () => messages.length * ESTIMATED_HEIGHT,
+    initialMeasurementsCache: measuredThreads.get(conversationId) ?? [],
+    // Scrolling moves the bubbles without drawing them again; only a new range draws.
+    directDomUpdates: true,
   });
+  useEffect(
+    () => () => {
+      measuredThreads.set(
+        conversationId,
+        [...virtualizer.itemSizeCache].map(([key, size], index) => ({
+          key,
+          index,
+          size,
+          start: 0,
+          end: size,
+          lane: 0,
+        })),
+      );
+    },
+    [conversationId, virtualizer],
+  );
 
-  // A new newest message or another thread brings the end into view; older messages arriving
-  // at the top keep the message the person was reading where it was.
+  // The thread opens at its newest message, and a new newest message (a reply, a customer
+  // writing in) brings the end into view again.
   const newest = messages.at(-1)?.id;
-  const oldest = messages[0]?.id;
-  const seen = useRef<{ conversationId: string; oldest?: string; newest?: string } | null>(null);
   useLayoutEffect(() => {
-    const before = seen.current;
-    seen.current = { conversationId, oldest, newest };
-    if (messages.length === 0) return;
-    if (before?.conversationId === conversationId && before.newest === newest) {
-      if (before.oldest !== oldest && before.oldest) {
-        const kept = messages.findIndex((message) => message.id === before.oldest);
-        if (kept > 0) virtualizer.scrollToIndex(kept, { align: 'start' });
-      }
-      return;
-    }
-    virtualizer.scrollToIndex(messages.length - 1, { align: 'end' });
-  }, [conversationId, oldest, newest, messages, virtualizer]);
+    virtualizer.scrollToEnd();
+  }, [newest, virtualizer]);
 
+  // Older messages are asked for while a screenful or so is still left above, so scrolling up
+  // rarely meets the top before they are there.
+  const first = virtualizer.getVirtualItems()[0]?.index ?? 0;
+  const nearStart = first < READ_AHEAD;
+  const oldest = messages[0]?.id;
   const [paging, setPaging] = useState(false);
-  useEffect(() => setPaging(false), [conversationId]);
-  const pageOlder = () => {
-    const element = scrollRef.current;
-    if (paging || !element || element.scrollTop > PAGE_AHEAD || messages.length === 0) return;
+  useEffect(() => {
+    if (!nearStart) return;
+    let current = true;
     setPaging(true);
     loadOlderMessages(conversationId)
-      .catch(() => undefined)
-      .finally(() => setPaging(false));
-  };
+      .catch(() => false)
+      .finally(() => {
+        if (current) setPaging(false);
+      });
+    return () => {
+      current = false;
+    };
+  }, [nearStart, oldest, conversationId, loadOlderMessages]);
 
   return (
     <div
@@ -237,32 +297,24 @@ export function Timeline({ conversationId }: { conversationId: string }) {
       role="log"
       aria-label="Message timeline"
       aria-busy={paging || undefined}
-      onScroll={pageOlder}
       className="scrollbar-thin min-h-0 flex-1 overflow-y-auto py-3"
     >
-      {messages.length === 0 ? (
-        <p className="px-5 py-8 text-center text-sm text-fg-secondary">
-          No messages in this conversation yet.
-        </p>
-      ) : (
-        <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const message = messages[item.index];
-            if (!message) return null;
-            return (
-              <div
-                key={item.key}
-                data-index={item.index}
-                ref={virtualizer.measureElement}
-                className="absolute left-0 top-0 w-full"
-                style={{ transform: `translateY(${item.start}px)` }}
-              >
-                <Bubble message={message} canReply={canReply} />
-              </div>
-            );
-          })}
-        </div>
-      )}
+      <div ref={virtualizer.containerRef} className="relative w-full">
+        {virtualizer.getVirtualItems().map((item) => {
+          const message = messages[item.index];
+          if (!message) return null;
+          return (
+            <div
+              key={item.key}
+              data-index={item.index}
+              ref={virtualizer.measureElement}
+              className="absolute left-0 top-0 w-full"
+            >
+              <Bubble message={message} canReply={canReply} />
+            </div>
+          );
+        })}
+      </div>
     </div>
   );
 }
