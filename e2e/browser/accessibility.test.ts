@@ -19,6 +19,8 @@ interface Screen {
    * in the product's own words, so the experimental label-in-name rule is left off there.
    */
   announcedNames?: true;
+  /** Starts from where the screen before it left the page, so it runs right after that one. */
+  continues?: true;
 }
 
 /** The customer opened for the detail screens: whoever the list shows first. */
@@ -167,6 +169,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'customer form dialog',
+    continues: true,
     show: async (page) => {
       await page.getByRole('button', { name: 'Create customer' }).first().click();
       await expect(page.getByRole('dialog', { name: 'Create customer' })).toBeVisible();
@@ -174,6 +177,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'customer form dialog refusing an empty save',
+    continues: true,
     show: async (page) => {
       const form = page.getByRole('dialog', { name: 'Create customer' });
       await form.getByRole('button', { name: 'Save customer' }).click();
@@ -182,6 +186,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'customer detail',
+    continues: true,
     show: async (page) => {
       await closeLayer(page);
       // The name cell's button opens the profile.
@@ -193,6 +198,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'archive confirmation',
+    continues: true,
     show: async (page) => {
       await page.getByRole('button', { name: 'Archive customer' }).click();
       await expect(page.getByRole('dialog', { name: /^Archive / })).toBeVisible();
@@ -210,6 +216,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'audit event',
+    continues: true,
     show: async (page) => {
       await page
         .getByRole('button', { name: /^Open audit event / })
@@ -230,6 +237,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'ticket detail',
+    continues: true,
     show: async (page) => {
       await page
         .getByRole('table', { name: 'Tickets' })
@@ -258,6 +266,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'order form dialog',
+    continues: true,
     show: async (page) => {
       await page.getByRole('button', { name: 'Create order' }).first().click();
       const form = page.getByRole('dialog', { name: 'Create order' });
@@ -267,6 +276,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'order detail',
+    continues: true,
     show: async (page) => {
       await closeLayer(page);
       await page
@@ -294,6 +304,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'product detail',
+    continues: true,
     show: async (page) => {
       await closeLayer(page);
       await page
@@ -321,6 +332,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'catalogue detail',
+    continues: true,
     show: async (page) => {
       await closeLayer(page);
       await page
@@ -406,6 +418,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'leaving a role with unsaved edits',
+    continues: true,
     show: async (page) => {
       await page.getByRole('link', { name: 'Roles', exact: true }).click();
       await expect(page.getByRole('dialog', { name: 'Leave without saving?' })).toBeVisible();
@@ -413,6 +426,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'roles list with the role editor open',
+    continues: true,
     show: async (page) => {
       await page.getByRole('button', { name: 'Discard changes' }).click();
       await expect(main(page, 'Roles')).toBeVisible();
@@ -436,6 +450,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'invitation link page',
+    continues: true,
     show: async (page, scheme) => {
       const dialog = page.getByRole('dialog', { name: 'Invite team member' });
       await dialog.getByLabel('Email address').fill(`axe-${scheme}@example.co.ke`);
@@ -465,6 +480,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'notifications panel',
+    continues: true,
     show: async (page) => {
       await page.getByRole('button', { name: /^Notifications/ }).click();
       await expect(page.getByRole('dialog', { name: 'Notifications' })).toBeVisible();
@@ -472,6 +488,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'user menu',
+    continues: true,
     show: async (page) => {
       await closeLayer(page);
       await page.getByRole('button', { name: /^User menu for / }).click();
@@ -480,6 +497,7 @@ const workspaceScreens: Screen[] = [
   },
   {
     name: 'theme menu',
+    continues: true,
     show: async (page) => {
       await closeLayer(page);
       await page.getByRole('button', { name: /^Theme: / }).click();
@@ -533,6 +551,21 @@ async function auditScreens(page: Page, scheme: Scheme, screens: Screen[]) {
   expect(found, `violations in ${scheme}`).toEqual({});
 }
 
+/**
+ * The workspace screens in runs of about five, each signed in afresh, so one slow screen or
+ * one failure stays within its run; a screen that continues from the one before never starts
+ * a run.
+ */
+function runsOf(screens: Screen[], size = 5): Screen[][] {
+  const runs: Screen[][] = [];
+  for (const screen of screens) {
+    const last = runs.at(-1);
+    if (last && (screen.continues || last.length < size)) last.push(screen);
+    else runs.push([screen]);
+  }
+  return runs;
+}
+
 for (const scheme of ['light', 'dark'] as const) {
   test.describe(`in ${scheme}`, () => {
     test.beforeEach(async ({ page }) => {
@@ -552,11 +585,12 @@ for (const scheme of ['light', 'dark'] as const) {
       await auditScreens(page, scheme, publicScreens);
     });
 
-    test('the workspace screens pass axe', async ({ page }) => {
-      test.setTimeout(420_000);
-      await signIn(page);
-      await expect(page.locator('[data-theme]').first()).toHaveAttribute('data-theme', scheme);
-      await auditScreens(page, scheme, workspaceScreens);
-    });
+    for (const run of runsOf(workspaceScreens)) {
+      test(`the workspace screens from ${run[0]!.name} pass axe`, async ({ page }) => {
+        await signIn(page);
+        await expect(page.locator('[data-theme]').first()).toHaveAttribute('data-theme', scheme);
+        await auditScreens(page, scheme, run);
+      });
+    }
   });
 }
