@@ -31,6 +31,8 @@
 #include "domains/templates/schema.hpp"
 #include "domains/tickets/routes.hpp"
 #include "domains/tickets/schema.hpp"
+#include "domains/whatsapp/routes.hpp"
+#include "domains/whatsapp/schema.hpp"
 
 namespace corvel::domains {
 namespace {
@@ -53,6 +55,7 @@ constexpr std::array list{
     domain{"templates", templates::schema, templates::register_routes},
     domain{"segments", segments::schema, segments::register_routes},
     domain{"automations", automations::schema, automations::register_routes},
+    domain{"whatsapp", whatsapp::schema, whatsapp::register_routes},
 };
 
 }  // namespace
