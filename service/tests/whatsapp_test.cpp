@@ -132,7 +132,9 @@ TEST(WhatsAppConnections, GoFromDraftToActiveOnTheSimulatedProvider) {
     } else {
       EXPECT_FALSE(tpl.contains("required_media_type")) << tpl.dump();
     }
-    if (tpl["name"] == "order_confirmation") EXPECT_EQ(tpl["variable_schema"], json({"1", "2"}));
+    if (tpl["name"] == "order_confirmation") {
+      EXPECT_EQ(tpl["variable_schema"], json({"1", "2"}));
+    }
   }
 
   // New identifiers undo what verification established.
@@ -527,7 +529,7 @@ class graph_stub {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
+    // Bound and listening already: calls queue until the loop accepts them.
   }
   ~graph_stub() {
     server_.stop();
