@@ -25,7 +25,8 @@ app::app(settings s)
       db(config.db_path, connections),
       throttle(config.login_max_failures, config.login_failure_window),
       events(clock),
-      url_key(crypto_auth_hmacsha256_KEYBYTES, '\0') {
+      url_key(crypto_auth_hmacsha256_KEYBYTES, '\0'),
+      secrets(config.secret_key, secret_key_file_for(config.db_path)) {
   crypto_auth_hmacsha256_keygen(reinterpret_cast<unsigned char*>(url_key.data()));
 }
 

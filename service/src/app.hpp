@@ -10,6 +10,7 @@
 #include "http/cors.hpp"
 #include "settings.hpp"
 #include "util/clock.hpp"
+#include "util/secret_box.hpp"
 
 namespace corvel {
 
@@ -24,6 +25,8 @@ struct app {
   events::hub events;
   // Signs media addresses for web views; made at start, so links die with the process.
   std::string url_key;
+  // Seals provider tokens before they are stored.
+  secret_box secrets;
 };
 
 }  // namespace corvel

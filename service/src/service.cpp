@@ -76,7 +76,7 @@ service::service(settings s)
     auto db = app_->db.acquire();
     db::migrate(*db);
     if (app_->config.seed == "demo")
-      demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now());
+      demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now(), &app_->secrets);
   }
 
   for (const char* origin : built_in_origins) app_->cors.allow(origin);

@@ -1,5 +1,7 @@
 #include "settings.hpp"
 
+#include <sodium.h>
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -57,6 +59,26 @@ std::optional<std::string> read_flag(const env_lookup& env, const std::string& n
   if (lower != "true" && lower != "false")
     return name + " must be true or false, not \"" + *text + "\"";
   target = lower == "true";
+  return std::nullopt;
+}
+
+// 32 bytes written as 64 hex digits or as base64 (with or without padding, either alphabet).
+std::optional<std::string> decode_key(const std::string& text) {
+  std::string key(crypto_secretbox_KEYBYTES, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(key.data());
+  std::size_t length = 0;
+  if (text.size() == 2 * crypto_secretbox_KEYBYTES &&
+      sodium_hex2bin(out, key.size(), text.data(), text.size(), nullptr, &length, nullptr) == 0 &&
+      length == key.size())
+    return key;
+  for (int variant : {sodium_base64_VARIANT_ORIGINAL, sodium_base64_VARIANT_ORIGINAL_NO_PADDING,
+                      sodium_base64_VARIANT_URLSAFE, sodium_base64_VARIANT_URLSAFE_NO_PADDING}) {
+    const char* end = nullptr;
+    if (sodium_base642bin(out, key.size(), text.data(), text.size(), nullptr, &length, &end,
+                          variant) == 0 &&
+        length == key.size() && end == text.data() + text.size())
+      return key;
+  }
   return std::nullopt;
 }
 
@@ -165,6 +187,24 @@ result<settings> parse_settings(const std::vector<std::string>& args, const env_
           "http://127.0.0.1:11434/v1, not \"" +
           *url + "\"");
     s.ai_base_url = *url;
+  }
+  if (auto url = env("META_GRAPH_BASE_URL"); url && !url->empty()) {
+    if (!(url->starts_with("http://") || url->starts_with("https://")) || url->size() < 9)
+      return fail(
+          "META_GRAPH_BASE_URL must be an http:// or https:// address such as "
+          "https://graph.facebook.com/v21.0, not \"" +
+          *url + "\"");
+    s.meta_graph_base_url = *url;
+  }
+  s.meta_app_secret = env("META_APP_SECRET").value_or("");
+  s.meta_webhook_verify_token = env("META_WEBHOOK_VERIFY_TOKEN").value_or("");
+  if (auto key = env("CORVEL_SECRET_KEY"); key && !key->empty()) {
+    // The value itself stays out of the message: it is a secret.
+    auto decoded = decode_key(*key);
+    if (!decoded)
+      return fail(
+          std::string("CORVEL_SECRET_KEY must be 32 bytes written as 64 hex digits or in base64"));
+    s.secret_key = std::move(*decoded);
   }
   s.ai_model = env("CORVEL_AI_MODEL").value_or("");
   s.ai_api_key = env("CORVEL_AI_API_KEY").value_or("");

@@ -37,6 +37,15 @@ struct settings {
   std::string whatsapp_provider_transport = "fake";  // WHATSAPP_PROVIDER_TRANSPORT
   bool meta_live_mode = false;                       // META_LIVE_MODE
   bool meta_allow_live_send = false;                 // META_ALLOW_LIVE_SEND
+  // Where the cloud transport finds the Graph API, with its version.
+  std::string meta_graph_base_url = "https://graph.facebook.com/v21.0";  // META_GRAPH_BASE_URL
+  // The WhatsApp webhook's secrets: they never appear in an answer or a log line. Without the
+  // app secret no webhook POST is accepted; without the verify token no handshake succeeds.
+  std::string meta_app_secret;            // META_APP_SECRET
+  std::string meta_webhook_verify_token;  // META_WEBHOOK_VERIFY_TOKEN
+  // The key that seals stored provider tokens (32 bytes, decoded from CORVEL_SECRET_KEY in
+  // base64 or hex). Empty: the file secret.key beside the database, made on first need.
+  std::string secret_key;
   // The copilot's chat-completions endpoint. The key is a secret: it goes to the provider in
   // the Authorization header and nowhere else (no log, no answer, no audit event).
   std::string ai_base_url;  // CORVEL_AI_BASE_URL, with its /v1; http:// or https://
@@ -54,6 +63,8 @@ struct settings {
   // Not a setting: how long the copilot waits on its provider. Tests shorten it so that a
   // provider that never answers does not hold them for the full wait.
   std::int64_t ai_timeout_ms = 20'000;
+  // Not a setting: how long the cloud transport waits on the Graph API.
+  std::int64_t graph_timeout_ms = 15'000;
 };
 
 using env_lookup = std::function<std::optional<std::string>(const std::string&)>;

@@ -36,6 +36,8 @@
 #include "domains/templates/schema.hpp"
 #include "domains/tickets/routes.hpp"
 #include "domains/tickets/schema.hpp"
+#include "domains/whatsapp/routes.hpp"
+#include "domains/whatsapp/schema.hpp"
 
 namespace corvel::domains {
 namespace {
@@ -62,6 +64,7 @@ constexpr std::array list{
     domain{"organization-settings", organization_settings::schema,
            organization_settings::register_routes},
     domain{"preferences", nullptr, preferences::register_routes},
+    domain{"whatsapp", whatsapp::schema, whatsapp::register_routes},
 };
 
 }  // namespace

@@ -45,6 +45,7 @@ const std::vector<part>& parts() {
       {"segments-and-automations", seed_segments_and_automations},
       {"team-details", seed_team_details},
       {"settings", seed_settings},
+      {"whatsapp", seed_whatsapp},
   };
   // clang-format on
   return all;
@@ -102,12 +103,12 @@ std::string demo_context::days_ago(double days) const {
   return iso_time(now - static_cast<std::int64_t>(std::llround(days * 86400.0)));
 }
 
-bool seed_demo(db::connection& db, const settings& config, std::int64_t now) {
+bool seed_demo(db::connection& db, const settings& config, std::int64_t now, secret_box* secrets) {
   for (const auto& p : parts()) {
     if (part_done(db, p.name)) continue;
     db::transaction tx(db);
     demo_context ctx{db, tx, config, now, std::mt19937_64(demo_seed ^ fnv1a(p.name)),
-                     {}, {}, {},     {}};
+                     {}, {}, {},     {},  secrets};
     load_context(ctx);
     if (std::string_view(p.name) == "organization" && !ctx.organization_id.empty()) {
       std::cerr << "corvel-crm-service: the slug " << demo_slug

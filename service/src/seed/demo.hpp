@@ -10,6 +10,7 @@
 
 #include "db/sqlite.hpp"
 #include "settings.hpp"
+#include "util/secret_box.hpp"
 
 namespace corvel::seed {
 
@@ -40,6 +41,9 @@ struct demo_context {
   std::map<std::string, std::string> role_ids;        // by role type
   std::map<std::string, std::string> membership_ids;  // by e-mail
   std::map<std::string, std::string> user_ids;        // by e-mail
+  // Seals the demo's provider token; null: a box on the settings' key (secret.key beside the
+  // database, or CORVEL_SECRET_KEY).
+  secret_box* secrets = nullptr;
 
   std::string new_id();
   // An ISO time the given number of days (and minutes) before the seed ran.
@@ -49,7 +53,8 @@ struct demo_context {
 // Adds each part of the demo that this database does not hold yet, each part in one
 // transaction. Returns false (and says why on stderr) when the demo slug belongs to an
 // organization the seed did not create.
-bool seed_demo(db::connection& db, const settings& config, std::int64_t now);
+bool seed_demo(db::connection& db, const settings& config, std::int64_t now,
+               secret_box* secrets = nullptr);
 
 // The parts, in order. Each later domain adds one function here.
 void seed_organization(demo_context& ctx);
@@ -69,6 +74,8 @@ void seed_segments_and_automations(demo_context& ctx);
 // Member profiles, task assignees, a pending invitation and a custom role.
 void seed_team_details(demo_context& ctx);
 void seed_settings(demo_context& ctx);
+// One active test connection on the simulated provider, its templates synchronised.
+void seed_whatsapp(demo_context& ctx);
 
 // Adds `count` more generated customers to the demo organization in one transaction (for
 // benchmarks of large lists); returns how many were added, 0 without a demo organization.

@@ -17,10 +17,14 @@ struct inbound {
   std::string body;
   std::optional<std::string> interactive_type, interactive_reply_id, interactive_title,
       interactive_description;
+  // The provider's id of a message that really came through WhatsApp (none for the demo's).
+  // A message whose id is already stored is not stored again.
+  std::optional<std::string> provider_message_id;
 };
 
 // Stores the message in the customer's latest conversation (a new one when there is none),
-// counts it unread and announces it. Throws http::not_found for a customer of no such
+// counts it unread and announces it. A redelivered provider message answers the one stored
+// the first time, and nothing is announced. Throws http::not_found for a customer of no such
 // organization.
 message receive(app& a, const std::string& organization_id, const std::string& customer_id,
                 const inbound& in);

@@ -1,7 +1,6 @@
 #include "domains/conversations/routes.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 
 #include "app.hpp"
@@ -19,6 +18,7 @@
 #include "domains/team/repository.hpp"
 #include "domains/templates/input.hpp"
 #include "domains/templates/repository.hpp"
+#include "domains/whatsapp/live.hpp"
 #include "http/envelopes.hpp"
 #include "http/problem.hpp"
 #include "http/query.hpp"
@@ -58,19 +58,25 @@ audit::event conversation_event(const http::context& ctx, const conversation& c,
           .summary = std::move(summary)};
 }
 
-// Hands an outgoing message to the provider of the send mode. The simulated provider moves it
-// on from its next step; nothing takes live sends yet, so they stay queued, and the log says
-// so rather than anyone believing they were delivered.
+// Prepares an outgoing message for the provider of the send mode. The simulated provider moves
+// it on from its next step; a live one stays queued until send_live hands it over, once it is
+// stored.
 void queue_for_provider(const app& a, message& m, std::int64_t now_ms) {
   if (mode_of(a.config) == send_mode::live) {
     m.simulated = false;
     m.next_step_at.reset();
-    std::cerr << "corvel-crm-service: live sending: message " << m.id
-              << " stays queued; this service has no cloud transport to send it" << std::endl;
     return;
   }
   m.simulated = true;
   m.next_step_at = now_ms + queued_to_sent_ms;
+}
+
+// After the message committed: a live send goes to WhatsApp now, outside any transaction
+// (it waits on the network), and its outcome is stored before anyone is told.
+void send_live(app& a, message& m) {
+  if (m.direction == "outbound" && !m.simulated && m.status == "queued" &&
+      mode_of(a.config) == send_mode::live)
+    whatsapp::hand_over(a, m);
 }
 
 // A new outgoing message waits for the provider; a note goes nowhere.
@@ -237,6 +243,7 @@ void send_message(http::context& ctx) {
     ctx.send(to_json(*earlier, ctx.app));
     return;
   }
+  send_live(ctx.app, m);
   announce_message(ctx.app, "message.created", m);
   if (m.direction != "internal")
     announce_conversation(ctx.app, *db, m.organization_id, m.conversation_id);
@@ -304,6 +311,7 @@ void send_media(http::context& ctx) {
       use_draft(*db, c, m, draft_id, now_ms, e);
       return e;
     });
+    send_live(ctx.app, m);
     announce_message(ctx.app, "message.created", m);
     announce_conversation(ctx.app, *db, m.organization_id, m.conversation_id);
     ctx.send(to_json(m, ctx.app), 201);
@@ -340,6 +348,7 @@ void retry_message(http::context& ctx) {
                   {"previous_failure", optional_json(reason)}};
     return e;
   });
+  send_live(ctx.app, m);
   announce_message(ctx.app, "message.status", m);
   ctx.send(to_json(m, ctx.app));
 }
@@ -501,7 +510,8 @@ void inbound_message(http::context& ctx) {
              .interactive_type = interactive_type,
              .interactive_reply_id = reply_id,
              .interactive_title = title,
-             .interactive_description = description};
+             .interactive_description = description,
+             .provider_message_id = std::nullopt};
   const auto m = receive(ctx.app, ctx.caller().organization_id, ctx.param("id"), in);
   ctx.send(to_json(m, ctx.app), 201);
 }
