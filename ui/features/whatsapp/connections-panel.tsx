@@ -75,6 +75,7 @@ export function ConnectionsPanel() {
                 connection={connection}
                 templates={state.templates[connection.id] ?? []}
                 busy={state.busyId === connection.id}
+                locked={state.busyId !== null}
                 onAction={(action) => void panel.run(connection.id, action)}
               />
             </li>
@@ -241,11 +242,15 @@ function ConnectionCard({
   connection,
   templates,
   busy,
+  locked,
   onAction,
 }: {
   connection: WhatsAppConnection;
   templates: readonly ProviderTemplate[];
+  /** An action runs on this connection. */
   busy: boolean;
+  /** An action runs on some connection: one at a time. */
+  locked: boolean;
   onAction: (action: ConnectionAction) => void;
 }) {
   const status = connectionStatusDisplay(connection.status);
@@ -297,7 +302,7 @@ function ConnectionCard({
               key={action}
               size="sm"
               variant={action === 'verify' ? 'secondary' : 'primary'}
-              disabled={busy}
+              disabled={locked}
               aria-label={actionName(action, connection.displayName)}
               onClick={() => onAction(action)}
             >
