@@ -472,6 +472,17 @@ const workspaceScreens: Screen[] = [
     },
   },
   {
+    name: 'settings: integrations',
+    // A connection's actions are announced with the connection they act on.
+    announcedNames: true,
+    show: async (page) => {
+      await workspaceScreen(page, 'settings/integrations', 'Settings');
+      await expect(
+        page.getByRole('list', { name: 'WhatsApp connections' }).getByRole('article').first(),
+      ).toBeVisible();
+    },
+  },
+  {
     name: 'page not found',
     show: async (page) => {
       await workspaceScreen(page, 'nothing-here', 'Page not found');

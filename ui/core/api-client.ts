@@ -216,6 +216,8 @@ export interface RequestOptions {
   body?: RequestBody;
   /** Leave the bearer token off (sign-in and registration must not carry a stale one). */
   skipAuth?: boolean;
+  /** Headers a route asks for besides the usual ones (an `Idempotency-Key`, say). */
+  headers?: Record<string, string>;
 }
 
 export type HttpMethod = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
@@ -287,10 +289,11 @@ async function send<T>(
   path: string,
   body: RequestBody,
   token: string | null,
+  extraHeaders: Record<string, string> = {},
 ): Promise<T> {
   const isForm = typeof FormData !== 'undefined' && body instanceof FormData;
 
-  const headers: Record<string, string> = { Accept: 'application/json' };
+  const headers: Record<string, string> = { ...extraHeaders, Accept: 'application/json' };
   // For form data the browser writes the multipart type with its boundary itself.
   if (!isForm) headers['Content-Type'] = 'application/json';
 
@@ -351,8 +354,10 @@ export async function request<T = unknown>(
   path: string,
   options: RequestOptions = {},
 ): Promise<T> {
-  const { body, skipAuth = false } = options;
-  return withRenewal(skipAuth ? null : accessToken, (token) => send<T>(method, path, body, token));
+  const { body, skipAuth = false, headers } = options;
+  return withRenewal(skipAuth ? null : accessToken, (token) =>
+    send<T>(method, path, body, token, headers),
+  );
 }
 
 /**

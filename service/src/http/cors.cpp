@@ -8,7 +8,7 @@ namespace corvel::http {
 namespace {
 
 constexpr const char* allowed_methods = "GET, POST, PUT, PATCH, DELETE, OPTIONS";
-constexpr const char* allowed_headers = "Authorization, Content-Type, Accept";
+constexpr const char* allowed_headers = "Authorization, Content-Type, Accept, Idempotency-Key";
 
 bool is_web_scheme(std::string_view origin) {
   return origin.starts_with("http://") || origin.starts_with("https://");
