@@ -401,7 +401,6 @@ const statusDescriptions: Record<number, string> = {
   504: 'The service is temporarily unavailable. Please try again.',
 };
 
-/** The one user-facing text for a failed call, chosen by its status. */
 /**
  * What a refused call tells the person: the service's own words for a refusal it explained
  * (below 500), a connection hint when nothing answered, else the general description.

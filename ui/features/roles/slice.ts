@@ -1,9 +1,7 @@
 // The role changes. The role list itself is core's (every permission check reads it); these
 // actions send a change to the service and hold its answer there, so the checks see a saved
 // role at once and never an unsaved edit.
-import { apiClient } from '@/core/api-client';
 import type { AccessActions, AccessState } from '@/core/access-slice';
-import { sessionFromMe, type MeResponse } from '@/core/session';
 import type { SessionActions, SessionState } from '@/core/session-slice';
 import { defineSlice, storeView } from '@/core/store-kit';
 import type { UiActions } from '@/core/ui-slice';
@@ -26,7 +24,7 @@ export interface RolesActions {
 type Needs = AccessState &
   Pick<AccessActions, 'holdRole' | 'forgetRole'> &
   SessionState &
-  Pick<SessionActions, 'setSession'> &
+  Pick<SessionActions, 'refreshSession'> &
   Pick<UiActions, 'showToast'> &
   Pick<AuditActions, 'refreshAuditTrail'>;
 
@@ -51,18 +49,7 @@ export const rolesSlice = defineSlice<RolesActions, Needs>({
      * own keys (a role the list does not hold for them), those are what `/auth/me` said at
      * sign-in, so read it again: their screens follow without signing out.
      */
-    const followOwnRole = async () => {
-      const session = get().session;
-      if (!session) return;
-      try {
-        const read = sessionFromMe(await apiClient.get<MeResponse>('/api/v1/auth/me'));
-        const current = get().session;
-        if (current !== session || read.id !== session.id) return;
-        get().setSession({ ...read, authenticatedAt: session.authenticatedAt });
-      } catch {
-        // Keep what is held; the service still judges every request by the saved role.
-      }
-    };
+    const followOwnRole = () => get().refreshSession();
 
     const changed = (role: Role, toast: string) => {
       get().holdRole(role);
