@@ -66,10 +66,14 @@ AFTER UPDATE OF customer_id, organization_id, status, grand_total_minor ON order
       + CASE WHEN NEW.status = 'completed' THEN NEW.grand_total_minor ELSE 0 END
   WHERE id = NEW.customer_id AND organization_id = NEW.organization_id;
 END;
--- One index answers a count over activity, archive state, agent and both figures without
--- reading a customer's row.
+-- Either index answers a count over activity, archive state, agent and both figures without
+-- reading a customer's row; the planner walks the narrower range (most customers were active
+-- lately, few have several orders).
 CREATE INDEX customers_segment_figures ON customers(
   organization_id, is_archived, last_activity_at, order_count, total_spend_minor,
+  assigned_membership_id);
+CREATE INDEX customers_segment_orders ON customers(
+  organization_id, is_archived, order_count, last_activity_at, total_spend_minor,
   assigned_membership_id);
 
 -- The values of the fields labelled "City" (label trimmed, ignoring case), one row each, so a
