@@ -361,3 +361,104 @@ TEST(Segments, KeysDecideAndOtherOrganizationsSeeNothing) {
 
 }  // namespace
 }  // namespace corvel::testing
+
+namespace corvel::testing {
+namespace {
+
+// What the kept figures and cities must equal: a fresh computation from orders and fields.
+// Lists the customers whose kept values differ from it.
+std::vector<std::string> drifted(db::connection& db, const std::string& org) {
+  auto st = db.prepare(R"sql(
+      SELECT c.display_name FROM customers c
+      WHERE c.organization_id = ?1 AND (
+        c.order_count IS NOT (SELECT COUNT(*) FROM orders o
+                              WHERE o.customer_id = c.id AND o.status <> 'cancelled')
+        OR c.total_spend_minor IS NOT (SELECT COALESCE(SUM(o.grand_total_minor), 0) FROM orders o
+                                       WHERE o.customer_id = c.id AND o.status = 'completed')
+        OR (SELECT group_concat(city, '|') FROM (SELECT city FROM customer_cities
+              WHERE customer_seq = c.seq ORDER BY city))
+           IS NOT (SELECT group_concat(v, '|') FROM (
+              SELECT json_extract(f.value, '$.value') AS v FROM json_each(c.custom_fields) f
+              WHERE lower(trim(json_extract(f.value, '$.label'))) = 'city' AND v IS NOT NULL
+              ORDER BY v)))
+      ORDER BY c.display_name)sql");
+  st.bind_all(org);
+  std::vector<std::string> names;
+  while (st.step()) names.push_back(st.text(0));
+  return names;
+}
+
+TEST(Segments, KeptOrderFiguresAndCitiesFollowEveryChange) {
+  test_service t;
+  const auto s = open_shop(t);
+  const auto& org = s.org.organization_id;
+  auto db = t.app().db.acquire();
+  const auto id_of = [&](const std::string& name) {
+    auto st =
+        db->prepare("SELECT id FROM customers WHERE organization_id = ?1 AND display_name = ?2");
+    st.bind_all(org, name);
+    EXPECT_TRUE(st.step());
+    return st.text(0);
+  };
+  const auto amina = id_of("Amina");
+  const auto chao = id_of("Chao");
+  const auto dede = id_of("Dede");
+  struct change {
+    std::string what;
+    std::string sql;
+    std::vector<std::string> args;  // for ?1, ?2, ...
+  };
+  const std::string new_order =
+      "INSERT INTO orders (id, organization_id, order_number, customer_id, status, "
+      "payment_status, fulfillment_status, grand_total_minor, created_at, updated_at) "
+      "VALUES (lower(hex(randomblob(8))), ?1, 'ORD-2026-' || lower(hex(randomblob(4))), ";
+  const std::vector<change> changes{
+      {"a completed order for a customer without orders",
+       new_order + "?2, 'completed', 'paid', 'delivered', 12345, ?3, ?3)",
+       {org, chao, "2026-01-01T00:00:00.000Z"}},
+      {"a draft order",
+       new_order + "?2, 'draft', 'unpaid', 'unfulfilled', 500, ?3, ?3)",
+       {org, chao, "2026-01-01T00:00:00.000Z"}},
+      {"draft to completed",
+       "UPDATE orders SET status = 'completed' WHERE customer_id = ?1 AND status = 'draft'",
+       {chao}},
+      {"a completed total changed",
+       "UPDATE orders SET grand_total_minor = grand_total_minor + 1 "
+       "WHERE customer_id = ?1 AND status = 'completed'",
+       {amina}},
+      {"completed orders cancelled",
+       "UPDATE orders SET status = 'cancelled' "
+       "WHERE rowid IN (SELECT rowid FROM orders WHERE customer_id = ?1 LIMIT 2)",
+       {dede}},
+      {"a cancelled order reopened",
+       "UPDATE orders SET status = 'confirmed' WHERE customer_id = ?1 AND status = 'cancelled'",
+       {amina}},
+      {"orders moved to another customer",
+       "UPDATE orders SET customer_id = ?2 WHERE customer_id = ?1",
+       {amina, chao}},
+      {"an order deleted",
+       "DELETE FROM orders WHERE rowid = (SELECT MIN(rowid) FROM orders WHERE customer_id = ?1)",
+       {chao}},
+      {"cities rewritten",
+       "UPDATE customers SET custom_fields = json_array(json_object('label', ' City', 'value', "
+       "'Kisumu'), json_object('label', 'CITY', 'value', 'Nakuru')) WHERE id = ?1",
+       {amina}},
+      {"a city removed", "UPDATE customers SET custom_fields = '[]' WHERE id = ?1", {chao}},
+      {"a customer with orders and a city deleted", "DELETE FROM customers WHERE id = ?1", {amina}},
+  };
+  ASSERT_EQ(drifted(*db, org), std::vector<std::string>{});
+  for (const auto& c : changes) {
+    auto st = db->prepare(c.sql);
+    for (std::size_t i = 0; i < c.args.size(); ++i) st.bind(static_cast<int>(i + 1), c.args[i]);
+    st.run();
+    EXPECT_EQ(drifted(*db, org), std::vector<std::string>{}) << "after " << c.what;
+  }
+  auto rest = db->prepare(
+      "SELECT COUNT(*) FROM customer_cities WHERE customer_seq NOT IN "
+      "(SELECT seq FROM customers)");
+  ASSERT_TRUE(rest.step());
+  EXPECT_EQ(rest.integer(0), 0) << "cities of deleted customers";
+}
+
+}  // namespace
+}  // namespace corvel::testing

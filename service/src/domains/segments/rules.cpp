@@ -126,21 +126,6 @@ struct query {
   }
 };
 
-// Every order aggregate below reads the orders_by_customer_status index alone. A customer
-// without orders has the value 0, so a comparison that 0 passes is written as "not among the
-// customers whose figure fails it", one that 0 fails as "among those whose figure passes".
-constexpr std::string_view order_count_sql =
-    "SUM(CASE WHEN status <> 'cancelled' THEN 1 ELSE 0 END)";
-constexpr std::string_view total_spend_sql =
-    "SUM(CASE WHEN status = 'completed' THEN grand_total_minor ELSE 0 END)";
-
-bool compare(std::string_view op, std::int64_t a, std::int64_t b) {
-  if (op == "equals") return a == b;
-  if (op == "not_equals") return a != b;
-  if (op == "greater_than") return a > b;
-  return a < b;
-}
-
 std::string_view sql_operator(std::string_view op) {
   if (op == "equals") return "=";
   if (op == "not_equals") return "<>";
@@ -148,15 +133,11 @@ std::string_view sql_operator(std::string_view op) {
   return "<";
 }
 
-void order_figure(query& q, std::string_view aggregate, const std::string& op, std::int64_t value) {
-  const bool zero_passes = compare(op, 0, value);
-  const auto p = q.arg(value);
-  const std::string having = std::string(aggregate) + " " + std::string(sql_operator(op)) + " " + p;
-  q.where += zero_passes ? " AND c.id NOT IN (" : " AND c.id IN (";
+// The order figures are kept on the customer by the database (schema step 19); a customer
+// without orders holds 0.
+void order_figure(query& q, std::string_view column, const std::string& op, std::int64_t value) {
   q.where +=
-      "SELECT customer_id FROM orders WHERE organization_id = ?1 GROUP BY customer_id HAVING ";
-  q.where += zero_passes ? "NOT (" + having + ")" : having;
-  q.where += ")";
+      " AND c." + std::string(column) + " " + std::string(sql_operator(op)) + " " + q.arg(value);
 }
 
 constexpr std::int64_t day_ms = 24LL * 60 * 60 * 1000;
@@ -177,24 +158,15 @@ void add_rule(query& q, const rule& r, std::int64_t now_ms) {
         "WHERE t.organization_id = ?1 AND " +
         match + ")";
   } else if (r.field == "city") {
+    // customer_cities holds the value of each field labelled "City", kept by the database.
     std::string match;
-    if (op == "contains") {
-      match = "json_extract(f.value, '$.value') LIKE " + q.arg(text::like_contains(r.value)) +
-              " ESCAPE '\\'";
-    } else {
-      match = "json_extract(f.value, '$.value') = " + q.arg(r.value) + " COLLATE NOCASE";
-    }
-    std::string has_city =
-        "EXISTS (SELECT 1 FROM json_each(c.custom_fields) f "
-        "WHERE lower(trim(json_extract(f.value, '$.label'))) = 'city' AND " +
-        match + ")";
-    // Reading every customer's fields as JSON is the slow part; a value the stored text does
-    // not hold at all rules the customer out first. JSON text escapes only quotes, backslashes
-    // and control characters, so any other value appears in it as typed.
-    if (r.value.find_first_of("\"\\") == std::string::npos)
-      has_city =
-          "(instr(lower(c.custom_fields), lower(" + q.arg(r.value) + ")) > 0 AND " + has_city + ")";
-    q.where += op == "not_equals" ? " AND NOT " + has_city : " AND " + has_city;
+    if (op == "contains")
+      match = "city LIKE " + q.arg(text::like_contains(r.value)) + " ESCAPE '\\'";
+    else
+      match = "city = " + q.arg(r.value) + " COLLATE NOCASE";
+    // One index lookup per candidate: cheaper than listing every customer of a common city.
+    q.where += op == "not_equals" ? " AND NOT EXISTS (" : " AND EXISTS (";
+    q.where += "SELECT 1 FROM customer_cities WHERE customer_seq = c.seq AND " + match + ")";
   } else if (r.field == "assignedAgent") {
     std::string match;
     if (op == "contains") {
@@ -215,9 +187,9 @@ void add_rule(query& q, const rule& r, std::int64_t now_ms) {
     const auto p = q.arg(std::int64_t{*flag_of(r.value) ? 1 : 0});
     q.where += " AND c.is_archived " + std::string(sql_operator(op)) + " " + p;
   } else if (r.field == "orderCount") {
-    order_figure(q, order_count_sql, op, *whole_number(r.value));
+    order_figure(q, "order_count", op, *whole_number(r.value));
   } else if (r.field == "totalSpend") {
-    order_figure(q, total_spend_sql, op, *money::parse(r.value));
+    order_figure(q, "total_spend_minor", op, *money::parse(r.value));
   } else if (r.field == "lastActivityDays") {
     // floor((now - last activity) / day) compared with n, as a range of stored times (which
     // share one width, so comparing the text compares the instants).
