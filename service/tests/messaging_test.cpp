@@ -54,6 +54,8 @@ TEST(Messaging, SettingsChooseTheSendModeAndEachModeSendsOrRefuses) {
       s.delivery_tick_ms = 0;
       s.simulated_failure_rate = 0;
       s.demo_tools = true;
+      // Nothing listens there: a live send reaches no provider, at once.
+      s.meta_graph_base_url = "http://127.0.0.1:9";
     });
     const auto token = t.sign_in(agent).access_token;
     auto status = expect(t, 200, "GET", "/api/v1/messaging/status", t.sign_in(viewer).access_token);
@@ -96,14 +98,14 @@ TEST(Messaging, SettingsChooseTheSendModeAndEachModeSendsOrRefuses) {
       for (const auto* res : {&reply, &photo, &retry}) EXPECT_EQ(detail_of(*res), r.detail);
       EXPECT_EQ(t.count("messages"), before);  // nothing stored
     } else {
-      // Simulated sends move on by themselves; live ones wait, honestly queued, for a
-      // transport this service does not have.
+      // Simulated sends move on by themselves; a live one goes to the provider through the
+      // organization's connection, and one that no provider took is failed, not left pending.
       const auto sent = body_of(reply);
       EXPECT_EQ(sent["simulated"], r.mode == "simulated");
       t.app().clock.advance(10);
       t.svc().delivery().tick(t.app().clock.now_ms());
       auto items = expect(t, 200, "GET", conversations + "/" + id + "/messages", token)["items"];
-      EXPECT_EQ(items[items.size() - 2]["status"], r.mode == "simulated" ? "sent" : "queued");
+      EXPECT_EQ(items[items.size() - 2]["status"], r.mode == "simulated" ? "sent" : "failed");
     }
     // Notes never leave the team: always allowed.
     expect(t, 201, "POST", conversations + "/" + id + "/messages", token,

@@ -127,12 +127,19 @@ TEST(WhatsAppWebhook, OnlyADeliverySignedWithTheAppSecretIsStored) {
   // A new number: the customer is added with the name WhatsApp gave, and the inbox shows the
   // message in a conversation of theirs.
   const auto token = t.sign_in(agent).access_token;
-  const auto found = expect(t, 200, "GET", "/api/v1/customers?search=Halima", token);
-  ASSERT_EQ(found["items"].size(), 1U);
-  EXPECT_EQ(found["items"][0]["primary_phone"], "+254711223344");
+  // The demo has other customers whose names the search also finds: the new one is the one
+  // with WhatsApp's number.
+  const auto found = expect(t, 200, "GET", "/api/v1/customers?search=Halima&page_size=100", token);
+  json halima;
+  for (const auto& c : found["items"])
+    if (c["primary_phone"] == "+254711223344") {
+      ASSERT_TRUE(halima.is_null()) << "two customers hold the number";
+      halima = c;
+    }
+  ASSERT_TRUE(halima.is_object()) << found.dump(1);
+  EXPECT_EQ(halima["display_name"], "Halima Yusuf");
   const auto inbox = expect(
-      t, 200, "GET",
-      "/api/v1/conversations?customer_id=" + found["items"][0]["id"].get<std::string>(), token);
+      t, 200, "GET", "/api/v1/conversations?customer_id=" + halima["id"].get<std::string>(), token);
   ASSERT_EQ(inbox["items"].size(), 1U);
   EXPECT_EQ(inbox["items"][0]["last_message_preview"], "Habari!");
   EXPECT_EQ(inbox["items"][0]["unread_count"], 1);

@@ -188,7 +188,8 @@ TEST(WhatsAppConnections, ProviderRefusalsAreKeptOnTheConnectionAndAnsweredWithT
 
   // A new token clears the error and asks for verification again.
   json first;
-  for (const auto& c : expect(t, 200, "GET", connections, token)["items"])
+  const auto listed = expect(t, 200, "GET", connections, token);
+  for (const auto& c : listed["items"])
     if (c["last_error_code"] == "190") first = c;
   ASSERT_TRUE(first.is_object());
   auto fixed = expect(t, 200, "POST", path_of(first) + "/token", token, {{"access_token", "good"}});
