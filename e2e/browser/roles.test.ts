@@ -63,6 +63,7 @@ test('a role made on screen persists, and its holder sees exactly the screens it
   const team = (await (await request.get('/api/v1/team', { headers: auth })).json()) as {
     membership_id: string;
     email: string;
+    role_id: string;
   }[];
   const viewer = team.find((member) => member.email === demo.viewer);
   expect(viewer).toBeDefined();
@@ -72,18 +73,27 @@ test('a role made on screen persists, and its holder sees exactly the screens it
   });
   expect(assigned.status()).toBe(200);
 
-  // The member, in a browser of their own.
-  const context = await browser.newContext({ baseURL: service.baseURL });
-  const theirs = await context.newPage();
-  await signIn(theirs, demo.viewer);
-  const expectOnly = async () => {
-    await expect(sidebar(theirs).getByRole('link')).toHaveText([/Orders/, /Products/, /Tickets/]);
-    await expect(
-      theirs.getByRole('navigation', { name: 'Settings' }).getByRole('link'),
-    ).toHaveCount(0);
-  };
-  await expectOnly();
-  await theirs.reload();
-  await expectOnly();
-  await context.close();
+  try {
+    // The member, in a browser of their own.
+    const context = await browser.newContext({ baseURL: service.baseURL });
+    const theirs = await context.newPage();
+    await signIn(theirs, demo.viewer);
+    const expectOnly = async () => {
+      await expect(sidebar(theirs).getByRole('link')).toHaveText([/Orders/, /Products/, /Tickets/]);
+      await expect(
+        theirs.getByRole('navigation', { name: 'Settings' }).getByRole('link'),
+      ).toHaveCount(0);
+    };
+    await expectOnly();
+    await theirs.reload();
+    await expectOnly();
+    await context.close();
+  } finally {
+    // The service is shared by the files after this one, which read as the demo viewer.
+    const restored = await request.post(`/api/v1/team/${viewer?.membership_id}/role`, {
+      headers: auth,
+      data: { role_id: viewer?.role_id },
+    });
+    expect(restored.status()).toBe(200);
+  }
 });
