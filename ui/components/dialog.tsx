@@ -1,6 +1,6 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
-import { forwardRef, type ComponentPropsWithoutRef, type ElementRef } from 'react';
+import { forwardRef, type ComponentPropsWithoutRef, type ElementRef, type ReactNode } from 'react';
 import { cn } from './lib/cn';
 import { usePortalContainer } from './lib/portal-container';
 
@@ -83,3 +83,23 @@ export const DialogDescription = forwardRef<
   />
 ));
 DialogDescription.displayName = 'DialogDescription';
+
+/**
+ * A dialog whose content mounts at each opening and goes at closing, so every opening starts
+ * from the values given then, with no input or error left from the last one.
+ */
+export function DialogPerOpening({
+  open,
+  onClose,
+  children,
+}: {
+  open: boolean;
+  onClose: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <Dialog open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
+      {open ? children : null}
+    </Dialog>
+  );
+}

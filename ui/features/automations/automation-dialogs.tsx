@@ -2,7 +2,13 @@
 // outcome of a dry run. Each is mounted per opening, so it starts from its initial values.
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Button } from '@/components/button';
-import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/dialog';
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogPerOpening,
+  DialogTitle,
+} from '@/components/dialog';
 import { FormActions, FormField } from '@/components/form';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input, Select, Textarea } from '@/components/input';
@@ -31,9 +37,9 @@ export interface CreateAutomationDialogProps {
 
 export function CreateAutomationDialog({ open, onClose, onCreate }: CreateAutomationDialogProps) {
   return (
-    <Dialog open={open} onOpenChange={(next) => (next ? undefined : onClose())}>
-      {open ? <CreateContent onClose={onClose} onCreate={onCreate} /> : null}
-    </Dialog>
+    <DialogPerOpening open={open} onClose={onClose}>
+      <CreateContent onClose={onClose} onCreate={onCreate} />
+    </DialogPerOpening>
   );
 }
 

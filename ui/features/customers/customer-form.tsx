@@ -5,10 +5,10 @@ import { useState } from 'react';
 import { useFieldArray, useForm } from 'react-hook-form';
 import { Button } from '@/components/button';
 import {
-  Dialog,
   DialogClose,
   DialogContent,
   DialogDescription,
+  DialogPerOpening,
   DialogTitle,
 } from '@/components/dialog';
 import { FormActions, FormField } from '@/components/form';
@@ -107,10 +107,9 @@ export interface CustomerFormProps {
 
 export function CustomerForm({ open, ...props }: CustomerFormProps) {
   return (
-    <Dialog open={open} onOpenChange={(next) => (next ? undefined : props.onClose())}>
-      {/* Mounted per opening, so every opening starts from the customer's current values. */}
-      {open ? <CustomerFormContent {...props} /> : null}
-    </Dialog>
+    <DialogPerOpening open={open} onClose={props.onClose}>
+      <CustomerFormContent {...props} />
+    </DialogPerOpening>
   );
 }
 

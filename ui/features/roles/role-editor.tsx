@@ -3,7 +3,12 @@
 import { useId, useRef, useState, type FormEvent } from 'react';
 import { Button } from '@/components/button';
 import { Checkbox } from '@/components/checkbox';
-import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/dialog';
+import {
+  DialogContent,
+  DialogDescription,
+  DialogPerOpening,
+  DialogTitle,
+} from '@/components/dialog';
 import { FormActions, FormField } from '@/components/form';
 import { InlineErrorBanner } from '@/components/inline-error-banner';
 import { Input, Textarea } from '@/components/input';
@@ -22,10 +27,9 @@ export interface RoleEditorProps {
 
 export function RoleEditor({ open, ...props }: RoleEditorProps) {
   return (
-    <Dialog open={open} onOpenChange={(next) => (next ? undefined : props.onClose())}>
-      {/* Mounted per opening, so each opening starts from the given values with no error. */}
-      {open ? <EditorContent {...props} /> : null}
-    </Dialog>
+    <DialogPerOpening open={open} onClose={props.onClose}>
+      <EditorContent {...props} />
+    </DialogPerOpening>
   );
 }
 

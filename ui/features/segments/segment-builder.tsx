@@ -6,10 +6,10 @@ import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import { Button } from '@/components/button';
 import { groupDigits } from '@/components/count';
 import {
-  Dialog,
   DialogClose,
   DialogContent,
   DialogDescription,
+  DialogPerOpening,
   DialogTitle,
 } from '@/components/dialog';
 import { FormActions, FormField } from '@/components/form';
@@ -107,10 +107,9 @@ export interface SegmentBuilderProps {
 
 export function SegmentBuilder({ open, ...props }: SegmentBuilderProps) {
   return (
-    <Dialog open={open} onOpenChange={(next) => (next ? undefined : props.onClose())}>
-      {/* Mounted per opening, so every opening starts from the segment's current values. */}
-      {open ? <BuilderContent {...props} /> : null}
-    </Dialog>
+    <DialogPerOpening open={open} onClose={props.onClose}>
+      <BuilderContent {...props} />
+    </DialogPerOpening>
   );
 }
 

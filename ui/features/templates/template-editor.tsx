@@ -5,10 +5,10 @@ import { X } from 'lucide-react';
 import { useRef, useState, type FormEvent } from 'react';
 import { Button } from '@/components/button';
 import {
-  Dialog,
   DialogClose,
   DialogContent,
   DialogDescription,
+  DialogPerOpening,
   DialogTitle,
 } from '@/components/dialog';
 import { FormActions, FormField } from '@/components/form';
@@ -61,10 +61,9 @@ export interface TemplateEditorProps {
 
 export function TemplateEditor({ open, ...props }: TemplateEditorProps) {
   return (
-    <Dialog open={open} onOpenChange={(next) => (next ? undefined : props.onClose())}>
-      {/* Mounted per opening, so every opening starts from the template's current values. */}
-      {open ? <EditorContent {...props} /> : null}
-    </Dialog>
+    <DialogPerOpening open={open} onClose={props.onClose}>
+      <EditorContent {...props} />
+    </DialogPerOpening>
   );
 }
 
