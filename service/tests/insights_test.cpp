@@ -132,11 +132,14 @@ shop open_shop(test_service& t) {
   const auto fresh = w.conversation(a, -hour_ms, "open");
   w.conversation(b, -8 * day_ms, "pending", s.owner_membership);
   w.conversation(b, -40 * day_ms, "resolved");
-  // Last hour: 4 reached the provider (2 sent, 1 delivered, 1 read), 1 failed, 1 still queued,
-  // 1 received. So sent − delivered (2) is not the failed count (1).
+  // An hour ago: 4 reached the provider (2 sent, 1 delivered, 1 read), 1 failed, 1 still
+  // queued, 1 received. So sent − delivered (2) is not the failed count (1). A minute ago one
+  // more received: in the partial hour at the period's end, read from the index rather than
+  // the hourly counts, unless the hour has just turned.
   for (const char* status : {"sent", "sent", "delivered", "read", "failed", "queued"})
     w.message(fresh, a, -hour_ms, "outbound", status);
   w.message(fresh, a, -hour_ms, "inbound", "received");
+  w.message(fresh, a, -60'000, "inbound", "received");
   w.message(fresh, b, -8 * day_ms, "outbound", "read");
 
   w.order(a, -hour_ms, "confirmed", "paid", 150000, "ORD-2026-000771");
@@ -186,7 +189,7 @@ TEST(Insights, DashboardFiguresMatchTheShopForEachRange) {
         {"paid_in_range", 1}, {"cancelled_in_range", 1}},
        {{"open", 1}, {"resolved_in_range", 1}, {"urgent_open", 1}},
        {{"open", 2}, {"overdue", 1}, {"completed_in_range", 1}},
-       {{"sent", 4}, {"delivered", 2}, {"read", 1}, {"failed", 1}, {"received", 1}}},
+       {{"sent", 4}, {"delivered", 2}, {"read", 1}, {"failed", 1}, {"received", 2}}},
       {"30d",
        {{"total_in_range", 2}, {"open", 1}, {"pending", 1}, {"unassigned_open", 1}},
        {{"total_active", 2}, {"new_in_range", 2}, {"archived", 1}},
@@ -194,7 +197,7 @@ TEST(Insights, DashboardFiguresMatchTheShopForEachRange) {
         {"paid_in_range", 2}, {"cancelled_in_range", 1}},
        {{"open", 1}, {"resolved_in_range", 2}, {"urgent_open", 1}},
        {{"open", 2}, {"overdue", 1}, {"completed_in_range", 1}},
-       {{"sent", 5}, {"delivered", 3}, {"read", 2}, {"failed", 1}, {"received", 1}}},
+       {{"sent", 5}, {"delivered", 3}, {"read", 2}, {"failed", 1}, {"received", 2}}},
       {"90d",
        {{"total_in_range", 3}, {"open", 1}, {"pending", 1}, {"unassigned_open", 1}},
        {{"total_active", 2}, {"new_in_range", 3}, {"archived", 1}},
@@ -202,7 +205,7 @@ TEST(Insights, DashboardFiguresMatchTheShopForEachRange) {
         {"paid_in_range", 2}, {"cancelled_in_range", 1}},
        {{"open", 1}, {"resolved_in_range", 2}, {"urgent_open", 1}},
        {{"open", 2}, {"overdue", 1}, {"completed_in_range", 1}},
-       {{"sent", 5}, {"delivered", 3}, {"read", 2}, {"failed", 1}, {"received", 1}}},
+       {{"sent", 5}, {"delivered", 3}, {"read", 2}, {"failed", 1}, {"received", 2}}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.range);
@@ -242,6 +245,22 @@ TEST(Insights, DashboardFiguresMatchTheShopForEachRange) {
   EXPECT_EQ(body["integration_health"]["whatsapp"], json::object());
   ASSERT_TRUE(body.contains("recent_activity"));
   for (const auto& e : body["recent_activity"]) EXPECT_FALSE(e["id"].get<std::string>().empty());
+
+  // Statuses move on after the message is stored; the kept hourly counts follow.
+  {
+    auto db = t.app().db.acquire();
+    db->prepare("UPDATE messages SET status = 'failed' WHERE organization_id = ?1 AND status = 'queued'")
+        .bind_all(s.org.organization_id)
+        .run();
+    db->prepare(
+          "UPDATE messages SET status = 'delivered' WHERE seq = (SELECT MIN(seq) FROM messages"
+          " WHERE organization_id = ?1 AND status = 'sent')")
+        .bind_all(s.org.organization_id)
+        .run();
+  }
+  const auto moved = expect(t, 200, "GET", dashboard + "?range=7d", token);
+  EXPECT_EQ(moved["summary"]["messages"],
+            json({{"sent", 4}, {"delivered", 3}, {"read", 1}, {"failed", 2}, {"received", 2}}));
 
   // The demo organization says so, and its figures are its own.
   const auto owner_token = t.sign_in(owner).access_token;

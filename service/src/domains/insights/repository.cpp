@@ -1,5 +1,7 @@
 #include "domains/insights/repository.hpp"
 
+#include "util/clock.hpp"
+
 namespace corvel::insights {
 namespace {
 
@@ -102,26 +104,53 @@ task_figures tasks_in(db::connection& db, const std::string& org, const period& 
   return f;
 }
 
-message_figures messages_in(db::connection& db, const std::string& org, const period& p) {
+namespace {
+
+void add_messages(message_figures& f, const std::string& direction, const std::string& status,
+                  std::int64_t n) {
+  if (direction == "inbound") {
+    f.received += n;
+  } else if (direction == "outbound") {
+    if (status == "sent" || status == "delivered" || status == "read") f.sent += n;
+    if (status == "delivered" || status == "read") f.delivered += n;
+    if (status == "read") f.read += n;
+    if (status == "failed") f.failed += n;
+  }
+}
+
+void add_message_rows(message_figures& f, db::connection& db, const std::string& org,
+                      const std::string& from, const std::string& to) {
   auto st = db.prepare(R"sql(
       SELECT direction, status, COUNT(*) FROM messages INDEXED BY messages_by_created
       WHERE organization_id = ?1 AND created_at >= ?2 AND created_at < ?3
       GROUP BY direction, status)sql");
-  st.bind_all(org, p.from, p.to);
+  st.bind_all(org, from, to);
+  while (st.step()) add_messages(f, st.text(0), st.text(1), st.integer(2));
+}
+
+}  // namespace
+
+message_figures messages_in(db::connection& db, const std::string& org, const period& p) {
+  constexpr std::int64_t hour_ms = 3'600'000;
   message_figures f;
-  while (st.step()) {
-    const auto direction = st.text(0);
-    const auto status = st.text(1);
-    const auto n = st.integer(2);
-    if (direction == "inbound") {
-      f.received += n;
-    } else if (direction == "outbound") {
-      if (status == "sent" || status == "delivered" || status == "read") f.sent += n;
-      if (status == "delivered" || status == "read") f.delivered += n;
-      if (status == "read") f.read += n;
-      if (status == "failed") f.failed += n;
-    }
+  const auto from = parse_instant(p.from);
+  const auto to = parse_instant(p.to);
+  if (!from || !to || *from >= *to) return f;
+  // Whole hours from the kept counts, the partial hours at either edge from the index.
+  const auto first_hour = (*from + hour_ms - 1) / hour_ms * hour_ms;
+  const auto last_hour = *to / hour_ms * hour_ms;
+  if (first_hour >= last_hour) {
+    add_message_rows(f, db, org, p.from, p.to);
+    return f;
   }
+  add_message_rows(f, db, org, p.from, iso_time_ms(first_hour));
+  add_message_rows(f, db, org, iso_time_ms(last_hour), p.to);
+  auto st = db.prepare(R"sql(
+      SELECT direction, status, SUM(n) FROM message_hours
+      WHERE organization_id = ?1 AND hour >= ?2 AND hour < ?3
+      GROUP BY direction, status)sql");
+  st.bind_all(org, iso_time_ms(first_hour).substr(0, 13), iso_time_ms(last_hour).substr(0, 13));
+  while (st.step()) add_messages(f, st.text(0), st.text(1), st.integer(2));
   return f;
 }
 
