@@ -73,8 +73,8 @@ class writer {
         .bind_all(ids::random_id(), org_, conversation, customer, direction, status, when(at))
         .run();
   }
-  void order(const std::string& customer, std::int64_t at, const char* status,
-             const char* payment, std::int64_t total_minor, const std::string& number) {
+  void order(const std::string& customer, std::int64_t at, const char* status, const char* payment,
+             std::int64_t total_minor, const std::string& number) {
     auto db = t_.app().db.acquire();
     db->prepare(R"sql(
           INSERT INTO orders (id, organization_id, order_number, customer_id, status,
@@ -107,9 +107,7 @@ class writer {
         .bind_all(ids::random_id(), org_, status, due, when(-day_ms), completed)
         .run();
   }
-  [[nodiscard]] std::string when(std::int64_t at) const {
-    return iso_time_ms(now_ + at);
-  }
+  [[nodiscard]] std::string when(std::int64_t at) const { return iso_time_ms(now_ + at); }
 
  private:
   test_service& t_;
@@ -185,24 +183,33 @@ TEST(Insights, DashboardFiguresMatchTheShopForEachRange) {
       {"7d",
        {{"total_in_range", 1}, {"open", 1}, {"pending", 1}, {"unassigned_open", 1}},
        {{"total_active", 2}, {"new_in_range", 1}, {"archived", 1}},
-       {{"total_in_range", 3}, {"gross_order_value", "1750.50"}, {"revenue", "1500.00"},
-        {"paid_in_range", 1}, {"cancelled_in_range", 1}},
+       {{"total_in_range", 3},
+        {"gross_order_value", "1750.50"},
+        {"revenue", "1500.00"},
+        {"paid_in_range", 1},
+        {"cancelled_in_range", 1}},
        {{"open", 1}, {"resolved_in_range", 1}, {"urgent_open", 1}},
        {{"open", 2}, {"overdue", 1}, {"completed_in_range", 1}},
        {{"sent", 4}, {"delivered", 2}, {"read", 1}, {"failed", 1}, {"received", 2}}},
       {"30d",
        {{"total_in_range", 2}, {"open", 1}, {"pending", 1}, {"unassigned_open", 1}},
        {{"total_active", 2}, {"new_in_range", 2}, {"archived", 1}},
-       {{"total_in_range", 4}, {"gross_order_value", "2750.50"}, {"revenue", "2500.00"},
-        {"paid_in_range", 2}, {"cancelled_in_range", 1}},
+       {{"total_in_range", 4},
+        {"gross_order_value", "2750.50"},
+        {"revenue", "2500.00"},
+        {"paid_in_range", 2},
+        {"cancelled_in_range", 1}},
        {{"open", 1}, {"resolved_in_range", 2}, {"urgent_open", 1}},
        {{"open", 2}, {"overdue", 1}, {"completed_in_range", 1}},
        {{"sent", 5}, {"delivered", 3}, {"read", 2}, {"failed", 1}, {"received", 2}}},
       {"90d",
        {{"total_in_range", 3}, {"open", 1}, {"pending", 1}, {"unassigned_open", 1}},
        {{"total_active", 2}, {"new_in_range", 3}, {"archived", 1}},
-       {{"total_in_range", 4}, {"gross_order_value", "2750.50"}, {"revenue", "2500.00"},
-        {"paid_in_range", 2}, {"cancelled_in_range", 1}},
+       {{"total_in_range", 4},
+        {"gross_order_value", "2750.50"},
+        {"revenue", "2500.00"},
+        {"paid_in_range", 2},
+        {"cancelled_in_range", 1}},
        {{"open", 1}, {"resolved_in_range", 2}, {"urgent_open", 1}},
        {{"open", 2}, {"overdue", 1}, {"completed_in_range", 1}},
        {{"sent", 5}, {"delivered", 3}, {"read", 2}, {"failed", 1}, {"received", 2}}},
@@ -225,20 +232,21 @@ TEST(Insights, DashboardFiguresMatchTheShopForEachRange) {
     EXPECT_EQ(body["timezone"], "Africa/Nairobi");
     EXPECT_EQ(body["partial_failures"], json::array({"broadcasts"}));
     EXPECT_EQ(ordered_keys(res->body, "summary"),
-              (std::vector<std::string>{"conversations", "customers", "orders", "tickets",
-                                        "tasks", "team", "messages"}));
+              (std::vector<std::string>{"conversations", "customers", "orders", "tickets", "tasks",
+                                        "team", "messages"}));
   }
 
   const auto body = expect(t, 200, "GET", dashboard, token);
   EXPECT_EQ(body["range"], "30d");
   std::vector<std::string> alerts;
   for (const auto& a : body["action_centre"]) alerts.push_back(a["type"].get<std::string>());
-  EXPECT_EQ(alerts, (std::vector<std::string>{"urgent_tickets", "failed_messages", "overdue_tasks",
-                                              "whatsapp_not_connected",
-                                              "unassigned_conversations"}));
+  EXPECT_EQ(alerts,
+            (std::vector<std::string>{"urgent_tickets", "failed_messages", "overdue_tasks",
+                                      "whatsapp_not_connected", "unassigned_conversations"}));
   EXPECT_EQ(body["action_centre"][0]["title"], "1 urgent ticket open");
   std::map<std::string, std::string> setup;
-  for (const auto& i : body["onboarding"]["items"]) setup[i["key"].get<std::string>()] = i["status"].get<std::string>();
+  for (const auto& i : body["onboarding"]["items"])
+    setup[i["key"].get<std::string>()] = i["status"].get<std::string>();
   EXPECT_EQ(setup["first_customer"], "complete");
   EXPECT_EQ(setup["first_order"], "complete");
   EXPECT_EQ(setup["whatsapp_connection"], "pending");
@@ -249,7 +257,8 @@ TEST(Insights, DashboardFiguresMatchTheShopForEachRange) {
   // Statuses move on after the message is stored; the kept hourly counts follow.
   {
     auto db = t.app().db.acquire();
-    db->prepare("UPDATE messages SET status = 'failed' WHERE organization_id = ?1 AND status = 'queued'")
+    db->prepare(
+          "UPDATE messages SET status = 'failed' WHERE organization_id = ?1 AND status = 'queued'")
         .bind_all(s.org.organization_id)
         .run();
     db->prepare(
@@ -277,8 +286,8 @@ TEST(Insights, SectionsFollowTheCallersKeys) {
   EXPECT_FALSE(plain.contains("recent_activity"));
   EXPECT_EQ(plain["action_centre"], json::array());
 
-  const auto some = member_with(t, {"dashboard.view", "orders.view", "audit.view"},
-                                "orders@savannahome.co.ke");
+  const auto some =
+      member_with(t, {"dashboard.view", "orders.view", "audit.view"}, "orders@savannahome.co.ke");
   const auto body = expect(t, 200, "GET", dashboard, some.access_token);
   EXPECT_EQ(keys_of(body["summary"]), std::vector<std::string>{"orders"});
   EXPECT_TRUE(body.contains("recent_activity"));
@@ -299,21 +308,20 @@ TEST(Insights, DailySeriesCutAtNairobiMidnight) {
   writer w(t, org.organization_id);
   const auto c = w.customer(-400 * day_ms, false);
   // Nairobi is UTC+3: 1 March runs from 28 Feb 21:00Z to 1 March 21:00Z.
-  for (const char* at : {"2026-02-27T22:00:00.000Z", "2026-03-01T08:59:59.999Z",
-                         "2026-03-01T09:00:00.000Z", "2026-03-01T20:59:59.999Z",
-                         "2026-03-01T21:00:00.000Z", "2026-03-02T20:59:59.999Z",
-                         "2026-03-02T21:00:00.000Z"}) {
+  for (const char* at :
+       {"2026-02-27T22:00:00.000Z", "2026-03-01T08:59:59.999Z", "2026-03-01T09:00:00.000Z",
+        "2026-03-01T20:59:59.999Z", "2026-03-01T21:00:00.000Z", "2026-03-02T20:59:59.999Z",
+        "2026-03-02T21:00:00.000Z"}) {
     w.conversation_at(c, at, "open");
     w.ticket(at, "open", "high", std::nullopt);
   }
   // Noon 1 March to midnight starting 3 March, Nairobi time.
-  const auto body = expect(
-      t, 200, "GET",
-      analytics + "?from=" + encoded("2026-03-01T12:00:00+03:00") +
-          "&to=" + encoded("2026-03-03T00:00:00+03:00"),
-      org.access_token);
-  const json series = json::array({{{"date", "2026-03-01"}, {"value", 2}},
-                                   {{"date", "2026-03-02"}, {"value", 2}}});
+  const auto body = expect(t, 200, "GET",
+                           analytics + "?from=" + encoded("2026-03-01T12:00:00+03:00") +
+                               "&to=" + encoded("2026-03-03T00:00:00+03:00"),
+                           org.access_token);
+  const json series =
+      json::array({{{"date", "2026-03-01"}, {"value", 2}}, {{"date", "2026-03-02"}, {"value", 2}}});
   EXPECT_EQ(body["conversation_series"], series);
   EXPECT_EQ(body["ticket_series"], series);
   EXPECT_EQ(body["broadcast_series"], json::array({{{"date", "2026-03-01"}, {"value", 0}},
@@ -328,9 +336,12 @@ TEST(Insights, DailySeriesCutAtNairobiMidnight) {
   EXPECT_EQ(first["change"], 100.0);
   EXPECT_EQ(first["change_label"], "+100.0% vs previous period");
   EXPECT_EQ(first["trend"], "up");
-  EXPECT_EQ(body["ticket_status_distribution"],
-            json({{"open", 4}, {"in_progress", 0}, {"waiting_on_customer", 0}, {"resolved", 0},
-                  {"closed", 0}, {"reopened", 0}}));
+  EXPECT_EQ(body["ticket_status_distribution"], json({{"open", 4},
+                                                      {"in_progress", 0},
+                                                      {"waiting_on_customer", 0},
+                                                      {"resolved", 0},
+                                                      {"closed", 0},
+                                                      {"reopened", 0}}));
   EXPECT_EQ(body["ticket_priority_distribution"],
             json({{"low", 0}, {"normal", 0}, {"high", 4}, {"urgent", 0}}));
   EXPECT_EQ(body["broadcast_performance"]["total_failed"], 0);
@@ -415,8 +426,8 @@ TEST(Insights, SearchFindsEachKindWithinTheOrganization) {
   // The demo's products and customers are not Pwani's.
   const auto theirs = expect(t, 200, "GET", "/api/v1/search?q=Amboseli", token);
   EXPECT_EQ(theirs["products"]["total"], 0);
-  const auto demo = expect(t, 200, "GET", "/api/v1/search?q=Amboseli",
-                           t.sign_in(owner).access_token);
+  const auto demo =
+      expect(t, 200, "GET", "/api/v1/search?q=Amboseli", t.sign_in(owner).access_token);
   ASSERT_GE(demo["products"]["total"].get<int>(), 1);
   EXPECT_EQ(demo["products"]["items"][0]["name"], "Amboseli L-Shape Sofa");
   EXPECT_EQ(demo["customers"]["total"], 0);

@@ -29,8 +29,7 @@ bool plain_name(std::string_view name) {
 
 std::int64_t big_endian(const std::string& data, std::size_t at, std::size_t width) {
   std::uint64_t v = 0;
-  for (std::size_t i = 0; i < width; ++i)
-    v = (v << 8) | static_cast<unsigned char>(data[at + i]);
+  for (std::size_t i = 0; i < width; ++i) v = (v << 8) | static_cast<unsigned char>(data[at + i]);
   if (width == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
   return static_cast<std::int64_t>(v);
 }
@@ -53,9 +52,9 @@ time_zone time_zone::load(std::string_view name) {
   std::size_t header = 0;
   std::size_t width = 4;
   const auto counts = [&](std::size_t at) {
-    return std::array<std::int64_t, 6>{
-        big_endian(data, at + 20, 4), big_endian(data, at + 24, 4), big_endian(data, at + 28, 4),
-        big_endian(data, at + 32, 4), big_endian(data, at + 36, 4), big_endian(data, at + 40, 4)};
+    return std::array<std::int64_t, 6>{big_endian(data, at + 20, 4), big_endian(data, at + 24, 4),
+                                       big_endian(data, at + 28, 4), big_endian(data, at + 32, 4),
+                                       big_endian(data, at + 36, 4), big_endian(data, at + 40, 4)};
   };
   auto c = counts(0);
   if (data[4] >= '2') {
@@ -84,7 +83,8 @@ time_zone time_zone::load(std::string_view name) {
   for (std::int64_t i = 0; i < times; ++i) {
     const auto type = static_cast<unsigned char>(data[at_index + static_cast<std::size_t>(i)]);
     if (type >= types) return time_zone{};
-    zone.changes_.push_back(big_endian(data, at_times + static_cast<std::size_t>(i) * width, width));
+    zone.changes_.push_back(
+        big_endian(data, at_times + static_cast<std::size_t>(i) * width, width));
     zone.offsets_.push_back(offset_of_type(type));
   }
   return zone;

@@ -26,9 +26,9 @@ class time_zone {
  private:
   // Past the last listed change the last offset holds: exact for zones without daylight
   // saving today, such as Africa/Nairobi.
-  std::vector<std::int64_t> changes_;   // instants, ascending
-  std::vector<std::int32_t> offsets_;   // the offset from each change on
-  std::int32_t initial_offset_ = 0;     // before the first change
+  std::vector<std::int64_t> changes_;  // instants, ascending
+  std::vector<std::int32_t> offsets_;  // the offset from each change on
+  std::int32_t initial_offset_ = 0;    // before the first change
 };
 
 }  // namespace corvel

@@ -17,13 +17,11 @@ std::int64_t count(db::connection& db, const std::string& sql, const Args&... ar
 
 }  // namespace
 
-conversation_figures conversations_in(db::connection& db, const std::string& org,
-                                      const period& p) {
+conversation_figures conversations_in(db::connection& db, const std::string& org, const period& p) {
   conversation_figures f;
   f.created = created_in(db, "conversations", org, p);
-  f.open = count(db,
-                 "SELECT COUNT(*) FROM conversations WHERE organization_id = ?1 AND status = 'open'",
-                 org);
+  f.open = count(
+      db, "SELECT COUNT(*) FROM conversations WHERE organization_id = ?1 AND status = 'open'", org);
   f.pending = count(
       db, "SELECT COUNT(*) FROM conversations WHERE organization_id = ?1 AND status = 'pending'",
       org);
@@ -89,9 +87,10 @@ ticket_figures tickets_in(db::connection& db, const std::string& org, const peri
 
 task_figures tasks_in(db::connection& db, const std::string& org, const period& p) {
   task_figures f;
-  f.open = count(
-      db, "SELECT COUNT(*) FROM tasks WHERE organization_id = ?1 AND status IN " + std::string(open_tasks),
-      org);
+  f.open = count(db,
+                 "SELECT COUNT(*) FROM tasks WHERE organization_id = ?1 AND status IN " +
+                     std::string(open_tasks),
+                 org);
   f.overdue = count(db,
                     "SELECT COUNT(*) FROM tasks WHERE organization_id = ?1"
                     " AND due_at IS NOT NULL AND due_at < ?2 AND status IN " +
@@ -185,9 +184,10 @@ std::int64_t created_in(db::connection& db, const char* table, const std::string
                org, p.from, p.to);
 }
 
-std::vector<std::pair<std::string, std::int64_t>> tickets_by(
-    db::connection& db, const std::string& org, const period& p, const char* column,
-    const std::vector<std::string>& keys) {
+std::vector<std::pair<std::string, std::int64_t>> tickets_by(db::connection& db,
+                                                             const std::string& org,
+                                                             const period& p, const char* column,
+                                                             const std::vector<std::string>& keys) {
   std::vector<std::pair<std::string, std::int64_t>> out;
   for (const auto& key : keys) out.emplace_back(key, 0);
   auto st = db.prepare("SELECT " + std::string(column) +
@@ -257,8 +257,7 @@ setup_state setup_of(db::connection& db, const std::string& org) {
             org) > 0;
   s.whatsapp_active = whatsapp_status(db, org) == "active";
   s.team_invited =
-      count(db,
-            "SELECT COUNT(*) FROM memberships WHERE organization_id = ?1 AND status = 'active'",
+      count(db, "SELECT COUNT(*) FROM memberships WHERE organization_id = ?1 AND status = 'active'",
             org) > 1 ||
       count(db, "SELECT EXISTS (SELECT 1 FROM invitations WHERE organization_id = ?1)", org) > 0;
   s.has_customer =

@@ -77,9 +77,10 @@ std::int64_t created_in(db::connection& db, const char* table, const std::string
 
 // Tickets created within the period by a column's current value (status or priority), in
 // the order of the given keys, zeros included.
-std::vector<std::pair<std::string, std::int64_t>> tickets_by(
-    db::connection& db, const std::string& org, const period& p, const char* column,
-    const std::vector<std::string>& keys);
+std::vector<std::pair<std::string, std::int64_t>> tickets_by(db::connection& db,
+                                                             const std::string& org,
+                                                             const period& p, const char* column,
+                                                             const std::vector<std::string>& keys);
 
 struct agent_figures {
   std::string membership_id;

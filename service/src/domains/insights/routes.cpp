@@ -78,9 +78,8 @@ void dashboard_overview(http::context& ctx) {
   }
   if (caller.can("customers.view")) {
     const auto c = customers_in(*db, org, p);
-    summary["customers"] = {{"total_active", c.total_active},
-                            {"new_in_range", c.created},
-                            {"archived", c.archived}};
+    summary["customers"] = {
+        {"total_active", c.total_active}, {"new_in_range", c.created}, {"archived", c.archived}};
   }
   if (caller.can("orders.view")) {
     const auto o = orders_in(*db, org, p);
@@ -134,15 +133,15 @@ void dashboard_overview(http::context& ctx) {
           counted(tickets.urgent_open, "urgent ticket open", "urgent tickets open"),
           "Urgent tickets are waiting for an answer.", "/app/tickets");
   if (inbox && messages.failed > 0)
-    alert("failed_messages", "warning", counted(messages.failed, "message failed", "messages failed"),
+    alert("failed_messages", "warning",
+          counted(messages.failed, "message failed", "messages failed"),
           "Some messages to customers could not be delivered in this period.", "/app/inbox");
   if (tasks_seen && tasks.overdue > 0)
     alert("overdue_tasks", "warning", counted(tasks.overdue, "task overdue", "tasks overdue"),
           "Open tasks have passed their due time.", "/app/tasks");
   if (caller.can("settings.view") && whatsapp != "active")
     alert("whatsapp_not_connected", "warning", "WhatsApp is not connected",
-          "Connect a WhatsApp number to send and receive messages.",
-          "/app/settings/integrations");
+          "Connect a WhatsApp number to send and receive messages.", "/app/settings/integrations");
   if (inbox && conversations.unassigned_open > 0)
     alert("unassigned_conversations", "info",
           counted(conversations.unassigned_open, "conversation unassigned",
@@ -151,8 +150,8 @@ void dashboard_overview(http::context& ctx) {
 
   const auto setup = setup_of(*db, org);
   ordered items = ordered::array();
-  const auto item = [&](const char* key, bool complete, const char* title,
-                        const char* description, const char* route) {
+  const auto item = [&](const char* key, bool complete, const char* title, const char* description,
+                        const char* route) {
     items.push_back({{"key", key},
                      {"status", complete ? "complete" : "pending"},
                      {"title", title},
@@ -208,7 +207,8 @@ window read_period(const httplib::Request& req, std::int64_t now) {
     const auto days = http::query_number(req, "days", 30, 1, 365);
     return {now - days * day_ms, now};
   }
-  if (http::query_text(req, "days")) throw http::invalid_field("days", "cannot be given with from and to");
+  if (http::query_text(req, "days"))
+    throw http::invalid_field("days", "cannot be given with from and to");
   if (!from) throw http::invalid_field("from", "is required with to");
   if (!to) throw http::invalid_field("to", "is required with from");
   if (*from >= *to) throw http::invalid_field("from", "must be before to");
@@ -221,13 +221,14 @@ period period_of(const window& s) { return {iso_time_ms(s.from_ms), iso_time_ms(
 
 ordered kpi(const char* key, const char* label, const ordered& value,
             std::optional<std::pair<std::int64_t, std::int64_t>> now_and_before) {
-  ordered k = {{"key", key}, {"label", label}, {"value", value},
+  ordered k = {{"key", key},        {"label", label},          {"value", value},
                {"change", nullptr}, {"change_label", nullptr}, {"trend", nullptr}};
   if (now_and_before && now_and_before->second != 0) {
     const auto [current, before] = *now_and_before;
-    const double change =
+    double change =
         std::round(static_cast<double>(current - before) * 1000.0 / static_cast<double>(before)) /
         10.0;
+    if (change == 0) change = 0.0;  // never "-0.0%"
     char label_text[64];
     std::snprintf(label_text, sizeof label_text, "%s%.1f%% vs previous period",
                   change > 0 ? "+" : "", change);
@@ -243,6 +244,7 @@ ordered daily(db::connection& db, const std::string& org, const time_zone& zone,
   ordered points = ordered::array();
   for (auto start = zone.day_start(s.from_ms / 1000) * 1000; start < s.to_ms;) {
     const auto next = zone.next_day_start(start / 1000) * 1000;
+    if (next <= start) break;  // a damaged zone file must not stall the request
     const window part{std::max(start, s.from_ms), std::min(next, s.to_ms)};
     const std::int64_t value = table ? created_in(db, table, org, period_of(part)) : 0;
     points.push_back({{"date", zone.local_date(part.from_ms / 1000)}, {"value", value}});
@@ -287,7 +289,8 @@ void analytics_overview(http::context& ctx) {
                         pair{messages.sent, messages_before.sent}));
   metrics.push_back(
       kpi("new_customers", "New customers", customers, pair{customers, customers_before}));
-  metrics.push_back(kpi("orders", "Orders", orders.created, pair{orders.created, orders_before.created}));
+  metrics.push_back(
+      kpi("orders", "Orders", orders.created, pair{orders.created, orders_before.created}));
   metrics.push_back(kpi("revenue", "Revenue (KES)", money::format(orders.revenue_minor),
                         pair{orders.revenue_minor, orders_before.revenue_minor}));
   metrics.push_back(kpi("tickets_opened", "Tickets opened", tickets.created,
