@@ -17,6 +17,8 @@
 #include "domains/customers/routes.hpp"
 #include "domains/customers/schema.hpp"
 #include "domains/events/routes.hpp"
+#include "domains/insights/routes.hpp"
+#include "domains/insights/schema.hpp"
 #include "domains/invitations/routes.hpp"
 #include "domains/orders/routes.hpp"
 #include "domains/orders/schema.hpp"
@@ -65,6 +67,7 @@ constexpr std::array list{
            organization_settings::register_routes},
     domain{"preferences", nullptr, preferences::register_routes},
     domain{"whatsapp", whatsapp::schema, whatsapp::register_routes},
+    domain{"insights", insights::schema, insights::register_routes},
 };
 
 }  // namespace
