@@ -30,6 +30,12 @@ export interface PaletteProps {
 /** How long typing must rest before the service is asked: longer than the local pause. */
 export const REMOTE_SEARCH_PAUSE_MS = 250;
 
+/**
+ * Records drawn at once. The search keeps every match; drawing thousands of rows would cost
+ * far more than a frame per keystroke, and nobody scrolls past the first hundred.
+ */
+export const RECORDS_DRAWN = 100;
+
 function useHeldSearch(searchIndex: PaletteProps['searchIndex']) {
   const open = useCoreStore((state) => state.isSearchOpen);
   const query = useCoreStore((state) => state.searchQuery);
@@ -166,15 +172,26 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
               placeholder={SEARCH_PLACEHOLDER}
               className="h-12 w-full border-b border-line bg-transparent px-4 text-sm text-fg-primary outline-none placeholder:text-muted"
             />
+            {/* Outside the list box: a list box holds options only. */}
+            {noMatch ? (
+              <p role="status" className="px-3 py-4 text-center text-sm text-fg-secondary">
+                {`No records match "${query}"`}
+              </p>
+            ) : null}
             <Command.List
               label="Results"
               className={cn('scrollbar-thin max-h-[300px] overflow-y-auto p-2', groupHeading)}
             >
               {results.length > 0 ? (
                 <Command.Group heading="Records">
-                  {results.map((record) => (
+                  {results.slice(0, RECORDS_DRAWN).map((record) => (
                     <RecordItem key={record.id} record={record} onChoose={choose} />
                   ))}
+                  {results.length > RECORDS_DRAWN ? (
+                    <p className="px-3 py-1.5 text-xs text-fg-secondary">
+                      {`${results.length - RECORDS_DRAWN} more — type more to narrow them down`}
+                    </p>
+                  ) : null}
                 </Command.Group>
               ) : null}
               {extra.map((group) => (
@@ -184,11 +201,6 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
                   ))}
                 </Command.Group>
               ))}
-              {noMatch ? (
-                <p role="status" className="px-3 py-4 text-center text-sm text-fg-secondary">
-                  No records match "{query}"
-                </p>
-              ) : null}
               {hasRecords && commands.length > 0 ? (
                 <Command.Separator className="my-1 h-px bg-line" />
               ) : null}
