@@ -187,11 +187,6 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
                   {results.slice(0, RECORDS_DRAWN).map((record) => (
                     <RecordItem key={record.id} record={record} onChoose={choose} />
                   ))}
-                  {results.length > RECORDS_DRAWN ? (
-                    <p className="px-3 py-1.5 text-xs text-fg-secondary">
-                      {`${results.length - RECORDS_DRAWN} more — type more to narrow them down`}
-                    </p>
-                  ) : null}
                 </Command.Group>
               ) : null}
               {extra.map((group) => (
@@ -212,6 +207,11 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
                 </Command.Group>
               ) : null}
             </Command.List>
+            {results.length > RECORDS_DRAWN ? (
+              <p className="border-t border-line px-4 py-2 text-xs text-fg-secondary">
+                {`${results.length - RECORDS_DRAWN} more records match — type more to narrow them down`}
+              </p>
+            ) : null}
           </Command>
         </DialogPrimitive.Content>
       </DialogPrimitive.Portal>
