@@ -93,7 +93,7 @@ test('the palette finds a customer by a phone fragment and opens screens from th
   const customers = await read<{ items: CustomerRow[] }>(
     baseURL!,
     token,
-    '/api/v1/customers?page_size=100&sort=name_desc',
+    '/api/v1/customers?page_size=50',
   );
   const target = customers.items.find((c) => (c.primary_phone ?? '').length >= 8)!;
   const fragment = target.primary_phone!.replace(/\D/g, '').slice(-6);
