@@ -2,7 +2,7 @@
 // figures, daily trends, ticket distributions, broadcast delivery and agent workload. The
 // figures live in the store; every opening reloads them.
 import {
-  BarChart3,
+  ChartColumn,
   MessageCircle,
   Radio,
   RefreshCw,
@@ -177,7 +177,7 @@ function Figures() {
           />
           <TrendCard title="Tickets" icon={Ticket} tone="info" series={tickets} />
           <TrendCard title="Broadcasts" icon={Radio} tone="warning" series={broadcasts} />
-          <TrendCard title="Revenue" icon={BarChart3} tone="success" series={revenue} />
+          <TrendCard title="Revenue" icon={ChartColumn} tone="success" series={revenue} />
         </div>
       </Section>
       <Section title="Ticket distribution">

@@ -5,7 +5,7 @@ import {
   Activity,
   ArrowRight,
   Bot,
-  CheckCircle2,
+  CircleCheck,
   Circle,
   MessageSquare,
   RefreshCw,
@@ -360,7 +360,7 @@ function AlertsCard({ overview }: { overview: DashboardOverview }) {
       {alerts.length === 0 ? (
         <EmptyState
           compact
-          icon={CheckCircle2}
+          icon={CircleCheck}
           title="All clear"
           description="No operational alerts right now."
         />
@@ -396,7 +396,7 @@ function ChecklistCard({ overview }: { overview: DashboardOverview }) {
     >
       {items.map((item) => {
         const complete = item.status === 'complete';
-        const Icon = complete ? CheckCircle2 : Circle;
+        const Icon = complete ? CircleCheck : Circle;
         return (
           <RouteRow key={item.key} route={item.destination_route}>
             <Icon

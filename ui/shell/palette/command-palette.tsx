@@ -155,7 +155,10 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   return (
     <DialogPrimitive.Root
       open={open}
-      onOpenChange={(next) => (next ? openSearch() : closeSearch())}
+      onOpenChange={(next) => {
+        if (next) openSearch();
+        else closeSearch();
+      }}
     >
       <DialogPrimitive.Portal>
         <DialogPrimitive.Overlay className="fixed inset-0 z-dialog bg-overlay backdrop-blur-sm animate-fade-in" />
