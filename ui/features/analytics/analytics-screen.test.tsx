@@ -81,7 +81,8 @@ describe('the Analytics screen', () => {
   });
 
   it('asks for each period as it says, and tells simulated figures apart', async () => {
-    vi.useFakeTimers({ now: new Date('2026-12-16T06:30:00Z'), shouldAdvanceTime: true });
+    // Only the clock is fixed; timers run as they do.
+    vi.useFakeTimers({ now: new Date('2026-12-16T06:30:00Z'), toFake: ['Date'] });
     signInAs(['analytics.view']);
     const { sent } = fakeFetch(
       routes({ 'GET /api/v1/analytics/overview': () => json(answer({ demo: true })) }),

@@ -91,7 +91,7 @@ describe('the Dashboard screen', () => {
     ]);
     expect(screen.getByText(/Some metrics are partially unavailable/)).toBeInTheDocument();
     expect(screen.getByText('Welcome back — Savanna Home & Living')).toBeInTheDocument();
-    expect(screen.getByText('Live')).toBeInTheDocument();
+    expect(within(screen.getByRole('main')).getByText('Live')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: /^WhatsApp/ })).toHaveTextContent('connected');
     expect(screen.getByRole('button', { name: /^AI Copilot/ })).toHaveTextContent('Not configured');
     expect(screen.getByText('1/4')).toBeInTheDocument();
@@ -128,10 +128,12 @@ describe('the Dashboard screen', () => {
         'true',
       ),
     );
+    const refresh = screen.getByRole('button', { name: 'Refresh dashboard' });
+    await waitFor(() => expect(refresh).toBeEnabled());
     fail = true;
-    await userEvent.click(screen.getByRole('button', { name: 'Refresh dashboard' }));
+    await userEvent.click(refresh);
     expect(await screen.findByText('Dashboard unavailable')).toBeInTheDocument();
-    expect(screen.getByText('API error')).toBeInTheDocument();
+    expect(within(screen.getByRole('main')).getByText('API error')).toBeInTheDocument();
     expect(screen.queryByText('No metrics yet')).not.toBeInTheDocument();
 
     fail = false;
