@@ -59,7 +59,7 @@ export const paletteSources: readonly SearchSource<AppStore>[] = [
         record(
           c.id,
           'Customer',
-          `${c.firstName} ${c.lastName}`,
+          fullName(c),
           `${c.phone} - ${c.status}`,
           `/app/customers/${c.id}`,
           [c.firstName, c.lastName, c.phone, c.email, c.status],
