@@ -17,7 +17,7 @@ import { Button } from '@/components/button';
 import { Card } from '@/components/card';
 import { cn } from '@/components/lib/cn';
 import { PageContent, PageHeader, PageLayout, PageToolbar } from '@/components/page';
-import { Skeleton } from '@/components/skeleton';
+import { TableSkeleton } from '@/components/data-table-states';
 import { AccessRestrictedState, ErrorState } from '@/components/states';
 import { usePermissions } from '@/core/use-permissions';
 import { ANALYTICS_PRESETS } from '@/features/analytics/mappers';
@@ -117,15 +117,7 @@ function Analytics() {
             action={<Button onClick={reload}>Retry</Button>}
           />
         ) : loading ? (
-          <div aria-busy className="flex flex-col gap-2" data-testid="analytics-skeleton">
-            {Array.from({ length: 3 }, (_, row) => (
-              <div key={row} className="grid grid-cols-4 gap-2">
-                {Array.from({ length: 4 }, (_, cell) => (
-                  <Skeleton key={cell} className="h-8" />
-                ))}
-              </div>
-            ))}
-          </div>
+          <TableSkeleton columns={4} />
         ) : (
           <Figures />
         )}
