@@ -6,6 +6,7 @@ import { Command } from 'cmdk';
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { cn } from '@/components/lib/cn';
+import { usePortalContainer } from '@/components/lib/portal-container';
 import { useCoreStore } from '@/core/core-store';
 import type { SearchRecord } from '@/core/ui-slice';
 import { usePermissions } from '@/core/use-permissions';
@@ -121,6 +122,8 @@ const groupHeading =
 
 export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteProps) {
   const navigate = useNavigate();
+  // Inside the scheme's root, so the palette takes the dark tokens in the dark scheme.
+  const container = usePortalContainer();
   const { can } = usePermissions();
   const open = useCoreStore((state) => state.isSearchOpen);
   const query = useCoreStore((state) => state.searchQuery);
@@ -160,7 +163,7 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
         else closeSearch();
       }}
     >
-      <DialogPrimitive.Portal>
+      <DialogPrimitive.Portal container={container}>
         <DialogPrimitive.Overlay className="fixed inset-0 z-dialog bg-overlay backdrop-blur-sm animate-fade-in" />
         <DialogPrimitive.Content
           aria-describedby={undefined}
