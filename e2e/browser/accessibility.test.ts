@@ -114,8 +114,30 @@ const publicScreens: Screen[] = [
 
 /** Signed in as the demo owner, then as a viewer for what a viewer may not see. */
 const workspaceScreens: Screen[] = [
-  { name: 'dashboard', show: (page) => workspaceScreen(page, 'dashboard', 'Dashboard') },
-  { name: 'placeholder', show: (page) => workspaceScreen(page, 'analytics', 'Analytics') },
+  {
+    name: 'dashboard',
+    show: async (page) => {
+      await workspaceScreen(page, 'dashboard', 'Dashboard');
+      await expect(page.getByRole('list', { name: 'Recent audit activity' })).toBeVisible();
+    },
+  },
+  {
+    name: 'analytics',
+    show: async (page) => {
+      await workspaceScreen(page, 'analytics', 'Analytics');
+      await expect(page.getByRole('table', { name: 'Agent performance metrics' })).toBeVisible();
+    },
+  },
+  { name: 'placeholder', show: (page) => workspaceScreen(page, 'broadcasts', 'Broadcasts') },
+  {
+    name: 'command palette',
+    show: async (page) => {
+      await workspaceScreen(page, 'customers', 'Customers');
+      await page.keyboard.press('Control+k');
+      await page.getByRole('combobox').fill('a');
+      await expect(page.getByRole('option').first()).toBeVisible();
+    },
+  },
   {
     name: 'templates with the editor open',
     show: async (page) => {

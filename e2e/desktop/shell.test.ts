@@ -3,7 +3,9 @@
 // and a restart that keeps the session and the dark scheme.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { demo } from '../support/demo';
+import { read } from '../support/conversations';
 import { desktopServiceUrl, startService, type RunningService } from '../support/service';
+import { issueToken } from '../support/tokens';
 import { DesktopHost } from './driver';
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
@@ -75,6 +77,18 @@ describe('desktop workspace', () => {
     await waitFor(host, guideShown, 'the setup guide');
     await click(host, '[aria-label="Close setup guide"]');
     await waitFor(host, workspaceShown, 'the workspace');
+    // The landing dashboard shows the service's own figures.
+    const overview = await read<{ summary: { customers: { total_active: number } } }>(
+      desktopServiceUrl.origin,
+      await issueToken(desktopServiceUrl.origin),
+      '/api/v1/dashboard/overview?range=30d',
+    );
+    await waitFor(
+      host,
+      `return document.querySelector('[data-testid="metric-customers-total_active"]')
+         ?.textContent.includes(${JSON.stringify(overview.summary.customers.total_active.toLocaleString('en-US'))});`,
+      'the dashboard figures',
+    );
 
     // A reload starts the UI afresh: only the refresh cookie brings the session back, and
     // the guide stays away for the rest of this run.

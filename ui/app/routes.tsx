@@ -3,14 +3,17 @@
 import { lazy, Suspense } from 'react';
 import { Navigate, Outlet, type RouteObject } from 'react-router-dom';
 import { placeholderScreens } from '@/app/placeholders';
+import { heldSearchIndex } from '@/app/search-sources';
 import { NAV_ITEMS } from '@/app/sidebar';
 import { WorkspaceLoaders } from '@/app/workspace-loaders';
 import type { ScreenHandle, WorkspaceScreen } from '@/core/workspace';
+import { analyticsScreens } from '@/features/analytics/feature';
 import { auditScreens } from '@/features/audit/feature';
 import { automationScreens } from '@/features/automations/feature';
 import { catalogueScreens } from '@/features/catalogues/feature';
 import { copilotScreens } from '@/features/copilot/feature';
 import { customerScreens } from '@/features/customers/feature';
+import { dashboardScreens } from '@/features/dashboard/feature';
 import { inboxScreens } from '@/features/inbox/feature';
 import { orderScreens } from '@/features/orders/feature';
 import { productScreens } from '@/features/products/feature';
@@ -46,6 +49,8 @@ export const workspaceScreens: WorkspaceScreen[] = [
   ...settingsScreens,
   ...roleScreens,
   ...teamScreens,
+  ...dashboardScreens,
+  ...analyticsScreens,
   ...placeholderScreens,
 ];
 
@@ -107,7 +112,7 @@ export const appRoutes: RouteObject[] = [
         path: '/app',
         element: (
           <RequireSession>
-            <WorkspaceLayout navItems={NAV_ITEMS}>
+            <WorkspaceLayout navItems={NAV_ITEMS} searchIndex={heldSearchIndex}>
               <WorkspaceLoaders />
             </WorkspaceLayout>
           </RequireSession>

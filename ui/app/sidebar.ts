@@ -1,9 +1,11 @@
 // The sidebar's items, in their order: one line per feature (or placeholder) that has one.
 import type { NavItem } from '@/core/workspace';
+import { analyticsNavItem } from '@/features/analytics/feature';
 import { automationsNavItem } from '@/features/automations/feature';
 import { cataloguesNavItem } from '@/features/catalogues/feature';
 import { copilotNavItem } from '@/features/copilot/feature';
 import { customersNavItem } from '@/features/customers/feature';
+import { dashboardNavItem } from '@/features/dashboard/feature';
 import { inboxNavItem } from '@/features/inbox/feature';
 import { ordersNavItem } from '@/features/orders/feature';
 import { productsNavItem } from '@/features/products/feature';
@@ -14,7 +16,7 @@ import { ticketsNavItem } from '@/features/tickets/feature';
 import { placeholderNav } from '@/app/placeholders';
 
 export const NAV_ITEMS: readonly NavItem[] = [
-  placeholderNav.dashboard,
+  dashboardNavItem,
   inboxNavItem,
   customersNavItem,
   tasksNavItem,
@@ -25,7 +27,7 @@ export const NAV_ITEMS: readonly NavItem[] = [
   ticketsNavItem,
   automationsNavItem,
   copilotNavItem,
-  placeholderNav.analytics,
+  analyticsNavItem,
   teamNavItem,
   settingsNavItem,
 ];

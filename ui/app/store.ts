@@ -1,6 +1,7 @@
 // The one application store: core's slices, then one line per feature.
 import { coreSlices } from '@/core/core-store';
 import { createAppStore, type StoreOf } from '@/core/store-kit';
+import { analyticsSlice } from '@/features/analytics/slice';
 import { auditSlice } from '@/features/audit/slice';
 import { productLookupSlice } from '@/features/catalogues/held-products';
 import { cataloguesSlice } from '@/features/catalogues/slice';
@@ -33,6 +34,7 @@ const slices = [
   settingsSlice,
   preferencesSlice,
   rolesSlice,
+  analyticsSlice,
 ] as const;
 
 export type AppStore = StoreOf<typeof slices>;

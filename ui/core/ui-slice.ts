@@ -60,6 +60,9 @@ export interface UiActions {
   clearToast(): void;
   toggleSidebar(): void;
   openSearch(): void;
+  setSearchQuery(query: string): void;
+  /** The palette's answer for a query; dropped when the query has changed since or it closed. */
+  showSearchResults(query: string, results: SearchRecord[]): void;
   closeSearch(): void;
   toggleNotifications(): void;
   closeNotifications(): void;
@@ -106,8 +109,15 @@ export const uiSlice = defineSlice<UiSlice>({
 
     toggleSidebar: () => set((state) => ({ sidebarCollapsed: !state.sidebarCollapsed })),
 
-    // The search palette fills its results when it ships; opening it already hides the panel.
-    openSearch: () => set({ isSearchOpen: true, isNotificationsOpen: false }),
+    // The palette searches the held records itself and answers through `showSearchResults`.
+    openSearch: () => set({ isSearchOpen: true, isNotificationsOpen: false, isSearching: true }),
+    setSearchQuery: (searchQuery) => set({ searchQuery, isSearching: true }),
+    showSearchResults: (query, searchResults) =>
+      set((state) =>
+        state.isSearchOpen && state.searchQuery === query
+          ? { searchResults, isSearching: false }
+          : state,
+      ),
     closeSearch: () =>
       set({ isSearchOpen: false, searchQuery: '', searchResults: [], isSearching: false }),
 

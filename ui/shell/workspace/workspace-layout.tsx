@@ -8,6 +8,9 @@ import type { Session } from '@/core/session';
 import type { NavItem, ScreenHandle } from '@/core/workspace';
 import { SIGN_IN_PATH } from '@/shell/guards';
 import { SchemeProvider } from '@/components/theme/scheme-provider';
+import { CommandPalette } from '@/shell/palette/command-palette';
+import { searchService } from '@/shell/palette/service-search';
+import type { SearchRecord } from '@/core/ui-slice';
 import { NotificationsPanel } from '@/shell/workspace/notifications-panel';
 import { OfflineBanner } from '@/shell/workspace/offline-banner';
 import { SetupGuide } from '@/shell/workspace/setup-guide';
@@ -20,6 +23,8 @@ import { useGlobalKeys } from '@/shell/workspace/use-global-keys';
 interface WorkspaceProps {
   /** The sidebar's items, as the features declare them. */
   navItems: readonly NavItem[];
+  /** The records the palette searches, as the store holds them now. */
+  searchIndex?: () => readonly SearchRecord[];
   /** Drawn inside the signed-in frame only: the loaders that run when the workspace opens. */
   children?: ReactNode;
 }
@@ -46,7 +51,14 @@ function useScreenTitle(): string {
   return 'Workspace';
 }
 
-function Workspace({ session, navItems, children }: WorkspaceProps & { session: Session }) {
+const nothingHeld = (): readonly SearchRecord[] => [];
+
+function Workspace({
+  session,
+  navItems,
+  searchIndex = nothingHeld,
+  children,
+}: WorkspaceProps & { session: Session }) {
   const title = useScreenTitle();
   const [guideOpen, setGuideOpen] = useState(() => setupGuideDue(session.method));
 
@@ -85,7 +97,7 @@ function Workspace({ session, navItems, children }: WorkspaceProps & { session: 
         </main>
       </div>
       <NotificationsPanel />
-      {/* The command palette mounts here, beside the other floating layers. */}
+      <CommandPalette navItems={navItems} searchIndex={searchIndex} remoteSearch={searchService} />
       <ToastHost />
       {guideOpen ? (
         <SetupGuide

@@ -1,0 +1,135 @@
+import { ChartColumn, ShoppingCart, Users } from 'lucide-react';
+import { describe, expect, it, vi } from 'vitest';
+import type { SearchRecord } from '@/core/ui-slice';
+import type { NavItem } from '@/core/workspace';
+import {
+  matchRecords,
+  navCommands,
+  rankByFuzzy,
+  searchAfterPause,
+  searchSource,
+} from '@/shell/palette/search';
+
+const rec = (id: string, label: string, keywords: string[] = []): SearchRecord => ({
+  id,
+  type: 'Customer',
+  label,
+  supportingText: '',
+  route: `/app/customers/${id}`,
+  keywords,
+});
+
+const index = Array.from({ length: 12 }, (_, i) => rec(`c${i}`, `Person ${i}`));
+
+describe('matching held records', () => {
+  it.each([
+    ['an empty query gives the first eight', '   ', index.slice(0, 8).map((r) => r.id)],
+    ['case and blanks around the query are ignored', '  PERSON 1 ', ['c1', 'c10', 'c11']],
+    ['the type is searched too', 'customer', index.map((r) => r.id)],
+    ['nothing matches', 'zebra', []],
+  ])('%s', (_name, query, ids) => {
+    expect(matchRecords(query, index).map((r) => r.id)).toEqual(ids);
+  });
+
+  it('finds a record by a keyword that is not shown, without limit', () => {
+    const many = Array.from({ length: 50 }, (_, i) => rec(`k${i}`, 'Same', ['amina@example.com']));
+    expect(matchRecords('amina@', many)).toHaveLength(50);
+  });
+});
+
+describe('the pause before answering', () => {
+  it('answers after 80 ms, and a superseded query never answers', async () => {
+    vi.useFakeTimers();
+    const first = new AbortController();
+    const answered = vi.fn();
+    void searchAfterPause('', () => index, first.signal).then(answered);
+    await vi.advanceTimersByTimeAsync(79);
+    expect(answered).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(answered).toHaveBeenCalledWith(index.slice(0, 8));
+
+    const stale = new AbortController();
+    const staleAnswer = searchAfterPause('person', () => index, stale.signal);
+    stale.abort();
+    await vi.advanceTimersByTimeAsync(80);
+    await expect(staleAnswer).resolves.toBeNull();
+  });
+
+  it('reads the index when the pause ends, so records loaded meanwhile are found', async () => {
+    vi.useFakeTimers();
+    let held: SearchRecord[] = [];
+    const answer = searchAfterPause('amina', () => held, new AbortController().signal);
+    held = [rec('a', 'Amina Otieno')];
+    await vi.advanceTimersByTimeAsync(80);
+    await expect(answer).resolves.toEqual(held);
+  });
+});
+
+describe('sources', () => {
+  it('rebuilds records only when an input changes', () => {
+    const build = vi.fn((state: { list: string[] }) => state.list.map((id) => rec(id, id)));
+    const source = searchSource({
+      name: 'x',
+      inputs: (s: { list: string[] }) => [s.list],
+      records: build,
+    });
+    const list = ['a'];
+    const first = source.records({ list });
+    expect(source.records({ list })).toBe(first);
+    expect(source.records({ list: ['a', 'b'] })).toHaveLength(2);
+    expect(build).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('navigation commands', () => {
+  const items: NavItem[] = [
+    {
+      id: 'customers',
+      label: 'Customers',
+      route: '/app/customers',
+      group: 'Workspace',
+      permission: 'customers.view',
+      icon: Users,
+    },
+    {
+      id: 'orders',
+      label: 'Orders',
+      route: '/app/orders',
+      group: 'Commerce',
+      permission: 'orders.view',
+      icon: ShoppingCart,
+    },
+    {
+      id: 'analytics',
+      label: 'Analytics',
+      route: '/app/analytics',
+      group: 'Intelligence',
+      permission: 'analytics.view',
+      icon: ChartColumn,
+    },
+  ];
+
+  it.each([
+    [
+      ['customers.view', 'orders.view', 'analytics.view'],
+      ['nav:customers', 'nav:orders', 'nav:analytics'],
+    ],
+    [
+      ['customers.view', 'analytics.view'],
+      ['nav:customers', 'nav:analytics'],
+    ],
+    [[], []],
+  ])('with %j offers %j', (granted, ids) => {
+    const commands = navCommands(items, (key) => granted.includes(key));
+    expect(commands.map((c) => c.id)).toEqual(ids);
+    expect(commands.every((c) => c.label.startsWith('Open '))).toBe(true);
+  });
+
+  it('hides commands that do not match and ranks closer matches first', () => {
+    const labels = ['Open Customers', 'Open Orders', 'Open Analytics'];
+    expect(rankByFuzzy(labels, (l) => l, 'orders')).toEqual(['Open Orders']);
+    expect(rankByFuzzy(labels, (l) => l, 'opan')).toEqual(['Open Analytics']);
+    expect(rankByFuzzy(labels, (l) => l, 'xyz')).toEqual([]);
+    expect(rankByFuzzy(labels, (l) => l, '')).toEqual(labels);
+  });
+});

@@ -1,0 +1,153 @@
+// The palette's search over the records the workspace holds. The index is rebuilt for every
+// query, so each source remembers its records for as long as the store hands it the same
+// collections: a keystroke then costs one pass of substring tests, not a rebuild.
+import type { SearchRecord } from '@/core/ui-slice';
+import type { NavItem } from '@/core/workspace';
+
+export const SEARCH_PAUSE_MS = 80;
+
+/** Records the service found that the workspace does not hold, by the group they show in. */
+export interface RemoteGroup {
+  heading: string;
+  records: SearchRecord[];
+}
+export const EMPTY_QUERY_RECORDS = 8;
+
+/**
+ * One collection of the store, turned into records. `inputs` picks what the records are built
+ * from; while every input is the same object as last time, the records are reused.
+ */
+export interface SearchSource<State> {
+  name: string;
+  inputs(state: State): readonly unknown[];
+  records(state: State): SearchRecord[];
+}
+
+export function searchSource<State>(source: SearchSource<State>): SearchSource<State> {
+  let lastInputs: readonly unknown[] | null = null;
+  let lastRecords: SearchRecord[] = [];
+  return {
+    ...source,
+    records(state) {
+      const inputs = source.inputs(state);
+      const same =
+        lastInputs !== null &&
+        lastInputs.length === inputs.length &&
+        inputs.every((input, i) => Object.is(input, lastInputs?.[i]));
+      if (!same) {
+        lastRecords = source.records(state);
+        lastInputs = inputs;
+      }
+      return lastRecords;
+    },
+  };
+}
+
+export function buildIndex<State>(
+  sources: readonly SearchSource<State>[],
+  state: State,
+): SearchRecord[] {
+  return sources.flatMap((source) => source.records(state));
+}
+
+const haystacks = new WeakMap<SearchRecord, string>();
+
+function haystack(record: SearchRecord): string {
+  let text = haystacks.get(record);
+  if (text === undefined) {
+    text = [record.type, record.label, record.supportingText, ...record.keywords]
+      .join(' ')
+      .toLowerCase();
+    haystacks.set(record, text);
+  }
+  return text;
+}
+
+/** The first few records for an empty query; otherwise every record holding the query. */
+export function matchRecords(query: string, index: readonly SearchRecord[]): SearchRecord[] {
+  const needle = query.trim().toLowerCase();
+  if (needle === '') return index.slice(0, EMPTY_QUERY_RECORDS);
+  return index.filter((record) => haystack(record).includes(needle));
+}
+
+/**
+ * `matchRecords` after the pause, so a burst of keystrokes is answered once; a query
+ * superseded meanwhile (its signal aborted) never answers.
+ */
+export function searchAfterPause(
+  query: string,
+  index: () => readonly SearchRecord[],
+  signal: AbortSignal,
+): Promise<SearchRecord[] | null> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      resolve(signal.aborted ? null : matchRecords(query, index()));
+    }, SEARCH_PAUSE_MS);
+    signal.addEventListener(
+      'abort',
+      () => {
+        clearTimeout(timer);
+        resolve(null);
+      },
+      { once: true },
+    );
+  });
+}
+
+export interface NavCommand {
+  id: string;
+  label: string;
+  route: string;
+  icon: NavItem['icon'];
+}
+
+/** "Open {label}" for each sidebar item the user may open, in the sidebar's order. */
+export function navCommands(
+  items: readonly NavItem[],
+  can: (key: string) => boolean,
+): NavCommand[] {
+  return items
+    .filter((item) => can(item.permission))
+    .map((item) => ({
+      id: `nav:${item.id}`,
+      label: `Open ${item.label}`,
+      route: item.route,
+      icon: item.icon,
+    }));
+}
+
+/**
+ * How well typed text matches an entry: its letters in order, closer together and earlier
+ * scoring higher; 0 when they do not all appear. An empty query matches everything equally.
+ */
+export function fuzzyScore(text: string, query: string): number {
+  const needle = query.trim().toLowerCase();
+  if (needle === '') return 1;
+  const hay = text.toLowerCase();
+  const at = hay.indexOf(needle);
+  if (at >= 0) return 2 + 1 / (1 + at);
+  let score = 0;
+  let from = 0;
+  let last = -1;
+  for (const char of needle) {
+    const found = hay.indexOf(char, from);
+    if (found < 0) return 0;
+    score += last >= 0 && found === last + 1 ? 1 : 1 / (1 + found - from);
+    last = found;
+    from = found + 1;
+  }
+  return score / needle.length;
+}
+
+/** The entries that match at all, best first; equal scores keep their order. */
+export function rankByFuzzy<T>(
+  entries: readonly T[],
+  text: (entry: T) => string,
+  query: string,
+): T[] {
+  return entries
+    .map((entry, order) => ({ entry, order, score: fuzzyScore(text(entry), query) }))
+    .filter((each) => each.score > 0)
+    .sort((a, b) => b.score - a.score || a.order - b.order)
+    .map((each) => each.entry);
+}
