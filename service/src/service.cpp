@@ -77,6 +77,7 @@ service::service(settings s)
     db::migrate(*db);
     if (app_->config.seed == "demo")
       demo_seeded_ = seed::seed_demo(*db, app_->config, app_->clock.now(), &app_->secrets);
+    db::refresh_statistics(*db);
   }
 
   for (const char* origin : built_in_origins) app_->cors.allow(origin);

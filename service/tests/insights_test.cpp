@@ -75,12 +75,16 @@ class writer {
   }
   void order(const std::string& customer, std::int64_t at, const char* status, const char* payment,
              std::int64_t total_minor, const std::string& number) {
+    order_at(customer, when(at), status, payment, total_minor, number);
+  }
+  void order_at(const std::string& customer, const std::string& created, const char* status,
+                const char* payment, std::int64_t total_minor, const std::string& number) {
     auto db = t_.app().db.acquire();
     db->prepare(R"sql(
           INSERT INTO orders (id, organization_id, order_number, customer_id, status,
             payment_status, fulfillment_status, grand_total_minor, created_at, updated_at)
           VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'unfulfilled', ?7, ?8, ?8))sql")
-        .bind_all(ids::random_id(), org_, number, customer, status, payment, total_minor, when(at))
+        .bind_all(ids::random_id(), org_, number, customer, status, payment, total_minor, created)
         .run();
   }
   void ticket(const std::string& created, const char* status, const char* priority,
@@ -308,12 +312,17 @@ TEST(Insights, DailySeriesCutAtNairobiMidnight) {
   writer w(t, org.organization_id);
   const auto c = w.customer(-400 * day_ms, false);
   // Nairobi is UTC+3: 1 March runs from 28 Feb 21:00Z to 1 March 21:00Z.
+  int n = 0;
   for (const char* at :
        {"2026-02-27T22:00:00.000Z", "2026-03-01T08:59:59.999Z", "2026-03-01T09:00:00.000Z",
         "2026-03-01T20:59:59.999Z", "2026-03-01T21:00:00.000Z", "2026-03-02T20:59:59.999Z",
         "2026-03-02T21:00:00.000Z"}) {
     w.conversation_at(c, at, "open");
     w.ticket(at, "open", "high", std::nullopt);
+    // Paid orders of 10.00, 20.00, … and an unpaid one beside each, which is no revenue.
+    ++n;
+    w.order_at(c, at, "confirmed", "paid", n * 1000, "ORD-2026-00010" + std::to_string(n));
+    w.order_at(c, at, "confirmed", "unpaid", 99900, "ORD-2026-00020" + std::to_string(n));
   }
   // Noon 1 March to midnight starting 3 March, Nairobi time.
   const auto body = expect(t, 200, "GET",
@@ -326,6 +335,9 @@ TEST(Insights, DailySeriesCutAtNairobiMidnight) {
   EXPECT_EQ(body["ticket_series"], series);
   EXPECT_EQ(body["broadcast_series"], json::array({{{"date", "2026-03-01"}, {"value", 0}},
                                                    {{"date", "2026-03-02"}, {"value", 0}}}));
+  // Revenue per day, as decimal text: 30.00 + 40.00 on 1 March, 50.00 + 60.00 on 2 March.
+  EXPECT_EQ(body["revenue_series"], json::array({{{"date", "2026-03-01"}, {"value", "70.00"}},
+                                                 {{"date", "2026-03-02"}, {"value", "110.00"}}}));
   EXPECT_EQ(body["from"], "2026-03-01T09:00:00.000Z");
   EXPECT_EQ(body["to"], "2026-03-02T21:00:00.000Z");
 

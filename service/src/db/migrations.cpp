@@ -38,4 +38,10 @@ void migrate(connection& db, std::span<const migration> steps) {
   }
 }
 
+void refresh_statistics(connection& db) {
+  // A sample of about 400 rows per index keeps this to milliseconds on a large database; the
+  // planner needs proportions, not exact counts.
+  db.exec("PRAGMA analysis_limit = 400; ANALYZE;");
+}
+
 }  // namespace corvel::db

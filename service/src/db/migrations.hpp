@@ -21,4 +21,9 @@ void migrate(connection& db, std::span<const migration> steps);
 // The same with the steps of every registered domain (domains/registry.cpp).
 void migrate(connection& db);
 
+// Gathers the planner's statistics again (ANALYZE over a bounded sample of each index), so that
+// where two indexes could answer a query the planner picks the narrower one for the data as it
+// is now, not as it was when the database was small. Cheap enough to run at every start.
+void refresh_statistics(connection& db);
+
 }  // namespace corvel::db

@@ -239,15 +239,16 @@ ordered kpi(const char* key, const char* label, const ordered& value,
   return k;
 }
 
-ordered daily(db::connection& db, const std::string& org, const time_zone& zone, const window& s,
-              const char* table) {
+// One point per local day from the day holding the period's start to the day holding its last
+// instant; each point holds what `count` gives for the part of that day inside the period.
+template <typename Count>
+ordered daily(const time_zone& zone, const window& s, Count count) {
   ordered points = ordered::array();
   for (auto start = zone.day_start(s.from_ms / 1000) * 1000; start < s.to_ms;) {
     const auto next = zone.next_day_start(start / 1000) * 1000;
     if (next <= start) break;  // a damaged zone file must not stall the request
     const window part{std::max(start, s.from_ms), std::min(next, s.to_ms)};
-    const std::int64_t value = table ? created_in(db, table, org, period_of(part)) : 0;
-    points.push_back({{"date", zone.local_date(part.from_ms / 1000)}, {"value", value}});
+    points.push_back({{"date", zone.local_date(part.from_ms / 1000)}, {"value", count(part)}});
     start = next;
   }
   return points;
@@ -273,6 +274,12 @@ void analytics_overview(http::context& ctx) {
   const auto orders_before = orders_in(*db, org, q);
   const auto tickets = tickets_in(*db, org, p);
   const auto tickets_before = tickets_in(*db, org, q);
+
+  const auto created = [&](const char* table) {
+    return [&db, &org, table](const window& part) {
+      return created_in(*db, table, org, period_of(part));
+    };
+  };
 
   const auto attempted = messages.sent + messages.failed;
   char rate[16];
@@ -322,9 +329,14 @@ void analytics_overview(http::context& ctx) {
              {"timezone", zone_name},
              {"demo", is_demo(ctx.caller())},
              {"metrics", metrics},
-             {"conversation_series", daily(*db, org, zone, s, "conversations")},
-             {"ticket_series", daily(*db, org, zone, s, "tickets")},
-             {"broadcast_series", daily(*db, org, zone, s, nullptr)},
+             {"conversation_series", daily(zone, s, created("conversations"))},
+             {"ticket_series", daily(zone, s, created("tickets"))},
+             {"broadcast_series", daily(zone, s, [](const window&) { return 0; })},
+             {"revenue_series", daily(zone, s,
+                                      [&](const window& part) {
+                                        return money::format(
+                                            orders_in(*db, org, period_of(part)).revenue_minor);
+                                      })},
              {"ticket_status_distribution", status},
              {"ticket_priority_distribution", priority},
              {"broadcast_performance",
