@@ -3,6 +3,13 @@
 // name the parameter, sections and groups that follow the caller's keys, and scoping.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
+#include "db/migrations.hpp"
+#include "domains/registry.hpp"
+#include "seed/demo.hpp"
+#include "settings.hpp"
 #include "support/calls.hpp"
 #include "util/clock.hpp"
 #include "util/ids.hpp"
@@ -443,6 +450,116 @@ TEST(Insights, SearchFindsEachKindWithinTheOrganization) {
   ASSERT_GE(demo["products"]["total"].get<int>(), 1);
   EXPECT_EQ(demo["products"]["items"][0]["name"], "Amboseli L-Shape Sofa");
   EXPECT_EQ(demo["customers"]["total"], 0);
+}
+
+// The counts the database keeps for the dashboard (customers not archived, open conversations,
+// tickets and tasks, those with an agent; messages and new rows per day) against a fresh count,
+// after filling them in for an existing database and after every kind of change to the rows they
+// count.
+std::map<std::string, std::int64_t> figures_of(db::connection& db, bool kept) {
+  const char* fresh = R"sql(
+      SELECT 'customers.active', COUNT(*) FILTER (WHERE NOT is_archived) FROM customers
+      UNION ALL SELECT 'customers.archived', COUNT(*) FILTER (WHERE is_archived) FROM customers
+      UNION ALL SELECT 'conversations.open', COUNT(*) FILTER (WHERE status = 'open')
+        FROM conversations
+      UNION ALL SELECT 'conversations.pending', COUNT(*) FILTER (WHERE status = 'pending')
+        FROM conversations
+      UNION ALL SELECT 'conversations.unassigned_open', COUNT(*) FILTER (
+        WHERE status = 'open' AND assigned_membership_id IS NULL) FROM conversations
+      UNION ALL SELECT 'conversations.assigned_active', COUNT(*) FILTER (
+        WHERE status IN ('open', 'pending') AND assigned_membership_id IS NOT NULL)
+        FROM conversations
+      UNION ALL SELECT 'tickets.open', COUNT(*) FILTER (
+        WHERE status IN ('open', 'in_progress', 'waiting_on_customer', 'reopened')) FROM tickets
+      UNION ALL SELECT 'tickets.urgent_open', COUNT(*) FILTER (WHERE priority = 'urgent'
+        AND status IN ('open', 'in_progress', 'waiting_on_customer', 'reopened')) FROM tickets
+      UNION ALL SELECT 'tickets.assigned_open', COUNT(*) FILTER (WHERE assigned_membership_id
+        IS NOT NULL AND status IN ('open', 'in_progress', 'waiting_on_customer', 'reopened'))
+        FROM tickets
+      UNION ALL SELECT 'tasks.open', COUNT(*) FILTER (
+        WHERE status IN ('open', 'in_progress', 'blocked')) FROM tasks
+      UNION ALL SELECT 'tasks.assigned_open', COUNT(*) FILTER (WHERE assigned_membership_id
+        IS NOT NULL AND status IN ('open', 'in_progress', 'blocked')) FROM tasks)sql";
+  const char* fresh_days = R"sql(
+      SELECT 'messages ' || organization_id || substr(created_at, 1, 10) || direction || status,
+        COUNT(*) FROM messages GROUP BY 1
+      UNION ALL SELECT 'customers ' || organization_id || substr(created_at, 1, 10), COUNT(*)
+        FROM customers GROUP BY 1
+      UNION ALL SELECT 'conversations ' || organization_id || substr(created_at, 1, 10), COUNT(*)
+        FROM conversations GROUP BY 1
+      UNION ALL SELECT 'tickets ' || organization_id || substr(created_at, 1, 10), COUNT(*)
+        FROM tickets GROUP BY 1)sql";
+  const char* kept_days = R"sql(
+      SELECT 'messages ' || organization_id || day || direction || status, n FROM message_days
+      WHERE n <> 0
+      UNION ALL SELECT kind || ' ' || organization_id || day, n FROM created_days WHERE n <> 0)sql";
+  std::map<std::string, std::int64_t> out;
+  for (const char* sql : {kept ? "SELECT figure, SUM(n) FROM figure_counts GROUP BY figure" : fresh,
+                          kept ? kept_days : fresh_days}) {
+    auto st = db.prepare(sql);
+    while (st.step()) out[st.text(0)] = st.integer(1);
+  }
+  return out;
+}
+
+TEST(Insights, KeptFiguresMatchAFreshCountThroughEveryChange) {
+  char pattern[] = "/tmp/corvel-figures-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  {
+    auto db = db::connection::open(folder + "/crm.db");
+    // A database from before the counts existed, holding the demo shop.
+    std::vector<db::migration> before;
+    for (const auto& step : domains::schema_steps())
+      if (step.version < 21) before.push_back(step);
+    db::migrate(db, before);
+    settings config;
+    config.password_cost = auth::hash_cost::minimum;
+    ASSERT_TRUE(seed::seed_demo(db, config, 1'765'000'000));
+    db::migrate(db);
+    const auto start = figures_of(db, false);
+    ASSERT_GT(start.at("customers.active"), 0);
+    ASSERT_GT(start.at("tickets.urgent_open"), 0);
+    EXPECT_EQ(figures_of(db, true), start);
+
+    const std::vector<std::string> changes{
+        "UPDATE customers SET is_archived = 1 WHERE rowid IN (SELECT rowid FROM customers LIMIT 3)",
+        "UPDATE customers SET is_archived = 0 WHERE rowid IN (SELECT rowid FROM customers LIMIT 1)",
+        "UPDATE customers SET display_name = display_name || ' '",  // counts nothing
+        "UPDATE conversations SET status = 'pending' WHERE status = 'open'"
+        " AND rowid IN (SELECT rowid FROM conversations LIMIT 4)",
+        "UPDATE conversations SET assigned_membership_id = NULL"
+        " WHERE rowid IN (SELECT rowid FROM conversations WHERE status IN ('open', 'pending')"
+        " LIMIT 3)",
+        "UPDATE conversations SET status = 'resolved' WHERE status = 'open'"
+        " AND rowid IN (SELECT rowid FROM conversations LIMIT 2)",
+        "DELETE FROM messages WHERE conversation_id IN (SELECT id FROM conversations LIMIT 1)",
+        "UPDATE messages SET status = 'failed' WHERE direction = 'outbound'"
+        " AND rowid IN (SELECT rowid FROM messages LIMIT 10)",
+        "UPDATE messages SET created_at = '2025-01-01T10:00:00.000Z'"
+        " WHERE rowid IN (SELECT rowid FROM messages LIMIT 5)",
+        "UPDATE customers SET created_at = '2025-01-02T10:00:00.000Z'"
+        " WHERE rowid IN (SELECT rowid FROM customers LIMIT 5)",
+        "UPDATE tickets SET priority = 'urgent' WHERE status = 'open'",
+        "UPDATE tickets SET status = 'resolved', resolved_at = updated_at"
+        " WHERE priority = 'urgent' AND rowid IN (SELECT rowid FROM tickets LIMIT 5)",
+        "UPDATE tickets SET status = 'reopened' WHERE status = 'closed'",
+        "UPDATE tasks SET status = 'completed', completed_at = updated_at"
+        " WHERE rowid IN (SELECT rowid FROM tasks WHERE status = 'open' LIMIT 2)",
+        "UPDATE tasks SET assigned_membership_id = NULL"
+        " WHERE rowid IN (SELECT rowid FROM tasks LIMIT 3)",
+    };
+    for (const auto& change : changes) {
+      db.exec(change);
+      EXPECT_EQ(figures_of(db, true), figures_of(db, false)) << change;
+    }
+    // Rows that go away take their part of the counts with them.
+    db.exec("PRAGMA foreign_keys = OFF");
+    for (const char* table : {"messages", "tasks", "tickets", "conversations", "customers"}) {
+      db.exec(std::string("DELETE FROM ") + table + " WHERE rowid % 2 = 0");
+      EXPECT_EQ(figures_of(db, true), figures_of(db, false)) << table;
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 namespace corvel::insights {
 namespace {
 
-constexpr const char* open_tickets = "('open', 'in_progress', 'waiting_on_customer', 'reopened')";
+constexpr std::int64_t hour_ms = 3'600'000;
+constexpr std::int64_t day_ms = 24 * hour_ms;
 constexpr const char* open_tasks = "('open', 'in_progress', 'blocked')";
 
 template <typename... Args>
@@ -15,33 +16,28 @@ std::int64_t count(db::connection& db, const std::string& sql, const Args&... ar
   return st.step() && !st.is_null(0) ? st.integer(0) : 0;
 }
 
+// A figure kept by the figure_counts triggers (schema step 21); 0 before anything counted.
+std::int64_t kept(db::connection& db, const std::string& org, const char* figure) {
+  return count(db, "SELECT n FROM figure_counts WHERE organization_id = ?1 AND figure = ?2", org,
+               std::string(figure));
+}
+
 }  // namespace
 
 conversation_figures conversations_in(db::connection& db, const std::string& org, const period& p) {
   conversation_figures f;
   f.created = created_in(db, "conversations", org, p);
-  f.open = count(
-      db, "SELECT COUNT(*) FROM conversations WHERE organization_id = ?1 AND status = 'open'", org);
-  f.pending = count(
-      db, "SELECT COUNT(*) FROM conversations WHERE organization_id = ?1 AND status = 'pending'",
-      org);
-  f.unassigned_open = count(db,
-                            "SELECT COUNT(*) FROM conversations WHERE organization_id = ?1"
-                            " AND assigned_membership_id IS NULL AND status = 'open'",
-                            org);
+  f.open = kept(db, org, "conversations.open");
+  f.pending = kept(db, org, "conversations.pending");
+  f.unassigned_open = kept(db, org, "conversations.unassigned_open");
   return f;
 }
 
 customer_figures customers_in(db::connection& db, const std::string& org, const period& p) {
   customer_figures f;
-  f.total_active = count(
-      db, "SELECT COUNT(*) FROM customers WHERE organization_id = ?1 AND is_archived = 0", org);
-  f.archived = count(
-      db, "SELECT COUNT(*) FROM customers WHERE organization_id = ?1 AND is_archived = 1", org);
-  f.created = count(db,
-                    "SELECT COUNT(*) FROM customers WHERE organization_id = ?1"
-                    " AND is_archived IN (0, 1) AND created_at >= ?2 AND created_at < ?3",
-                    org, p.from, p.to);
+  f.total_active = kept(db, org, "customers.active");
+  f.archived = kept(db, org, "customers.archived");
+  f.created = created_in(db, "customers", org, p);
   return f;
 }
 
@@ -68,15 +64,8 @@ order_figures orders_in(db::connection& db, const std::string& org, const period
 
 ticket_figures tickets_in(db::connection& db, const std::string& org, const period& p) {
   ticket_figures f;
-  f.open = count(db,
-                 "SELECT COUNT(*) FROM tickets WHERE organization_id = ?1 AND status IN " +
-                     std::string(open_tickets),
-                 org);
-  f.urgent_open = count(db,
-                        "SELECT COUNT(*) FROM tickets WHERE organization_id = ?1"
-                        " AND priority = 'urgent' AND status IN " +
-                            std::string(open_tickets),
-                        org);
+  f.open = kept(db, org, "tickets.open");
+  f.urgent_open = kept(db, org, "tickets.urgent_open");
   f.created = created_in(db, "tickets", org, p);
   f.resolved = count(db,
                      "SELECT COUNT(*) FROM tickets WHERE organization_id = ?1"
@@ -87,10 +76,7 @@ ticket_figures tickets_in(db::connection& db, const std::string& org, const peri
 
 task_figures tasks_in(db::connection& db, const std::string& org, const period& p) {
   task_figures f;
-  f.open = count(db,
-                 "SELECT COUNT(*) FROM tasks WHERE organization_id = ?1 AND status IN " +
-                     std::string(open_tasks),
-                 org);
+  f.open = kept(db, org, "tasks.open");
   f.overdue = count(db,
                     "SELECT COUNT(*) FROM tasks WHERE organization_id = ?1"
                     " AND due_at IS NOT NULL AND due_at < ?2 AND status IN " +
@@ -127,29 +113,71 @@ void add_message_rows(message_figures& f, db::connection& db, const std::string&
   while (st.step()) add_messages(f, st.text(0), st.text(1), st.integer(2));
 }
 
+// The counts kept per UTC day (from and to: 2026-12-16) or per hour (2026-12-16T09).
+void add_kept_messages(message_figures& f, db::connection& db, bool by_day, const std::string& org,
+                       const std::string& from, const std::string& to) {
+  auto st = db.prepare(by_day ? "SELECT direction, status, SUM(n) FROM message_days"
+                                " WHERE organization_id = ?1 AND day >= ?2 AND day < ?3"
+                                " GROUP BY direction, status"
+                              : "SELECT direction, status, SUM(n) FROM message_hours"
+                                " WHERE organization_id = ?1 AND hour >= ?2 AND hour < ?3"
+                                " GROUP BY direction, status");
+  st.bind_all(org, from, to);
+  while (st.step()) add_messages(f, st.text(0), st.text(1), st.integer(2));
+}
+
+// [from, to) cut at whole units (hours, days): the units inside, and the parts before and after.
+struct cut {
+  std::int64_t first = 0;  // start of the first whole unit
+  std::int64_t last = 0;   // end of the last whole unit
+  [[nodiscard]] bool has_whole() const { return first < last; }
+};
+cut cut_at(std::int64_t from, std::int64_t to, std::int64_t unit) {
+  return {(from + unit - 1) / unit * unit, to / unit * unit};
+}
+
+// Whole hours from the kept counts, the partial hours at either edge from the index.
+void add_messages_by_hour(message_figures& f, db::connection& db, const std::string& org,
+                          std::int64_t from, std::int64_t to) {
+  if (from >= to) return;
+  const auto hours = cut_at(from, to, hour_ms);
+  if (!hours.has_whole()) {
+    add_message_rows(f, db, org, iso_time_ms(from), iso_time_ms(to));
+    return;
+  }
+  add_message_rows(f, db, org, iso_time_ms(from), iso_time_ms(hours.first));
+  add_message_rows(f, db, org, iso_time_ms(hours.last), iso_time_ms(to));
+  add_kept_messages(f, db, false, org, iso_time_ms(hours.first).substr(0, 13),
+                    iso_time_ms(hours.last).substr(0, 13));
+}
+
+std::int64_t created_rows(db::connection& db, const std::string& table, const std::string& org,
+                          const std::string& from, const std::string& to) {
+  // The customers' created-at index leads with the archived flag.
+  return count(db,
+               "SELECT COUNT(*) FROM " + table + " WHERE organization_id = ?1" +
+                   (table == "customers" ? " AND is_archived IN (0, 1)" : "") +
+                   " AND created_at >= ?2 AND created_at < ?3",
+               org, from, to);
+}
+
 }  // namespace
 
 message_figures messages_in(db::connection& db, const std::string& org, const period& p) {
-  constexpr std::int64_t hour_ms = 3'600'000;
   message_figures f;
   const auto from = parse_instant(p.from);
   const auto to = parse_instant(p.to);
   if (!from || !to || *from >= *to) return f;
-  // Whole hours from the kept counts, the partial hours at either edge from the index.
-  const auto first_hour = (*from + hour_ms - 1) / hour_ms * hour_ms;
-  const auto last_hour = *to / hour_ms * hour_ms;
-  if (first_hour >= last_hour) {
-    add_message_rows(f, db, org, p.from, p.to);
+  // Whole days from the daily counts, the partial days at either edge by the hour.
+  const auto days = cut_at(*from, *to, day_ms);
+  if (!days.has_whole()) {
+    add_messages_by_hour(f, db, org, *from, *to);
     return f;
   }
-  add_message_rows(f, db, org, p.from, iso_time_ms(first_hour));
-  add_message_rows(f, db, org, iso_time_ms(last_hour), p.to);
-  auto st = db.prepare(R"sql(
-      SELECT direction, status, SUM(n) FROM message_hours
-      WHERE organization_id = ?1 AND hour >= ?2 AND hour < ?3
-      GROUP BY direction, status)sql");
-  st.bind_all(org, iso_time_ms(first_hour).substr(0, 13), iso_time_ms(last_hour).substr(0, 13));
-  while (st.step()) add_messages(f, st.text(0), st.text(1), st.integer(2));
+  add_messages_by_hour(f, db, org, *from, days.first);
+  add_messages_by_hour(f, db, org, days.last, *to);
+  add_kept_messages(f, db, true, org, iso_time_ms(days.first).substr(0, 10),
+                    iso_time_ms(days.last).substr(0, 10));
   return f;
 }
 
@@ -157,31 +185,27 @@ team_figures team_of(db::connection& db, const std::string& org) {
   team_figures f;
   f.active_members = count(
       db, "SELECT COUNT(*) FROM memberships WHERE organization_id = ?1 AND status = 'active'", org);
-  f.assigned_workload =
-      count(db,
-            "SELECT COUNT(*) FROM conversations WHERE organization_id = ?1"
-            " AND assigned_membership_id IS NOT NULL AND status IN ('open', 'pending')",
-            org) +
-      count(db,
-            "SELECT COUNT(*) FROM tickets WHERE organization_id = ?1"
-            " AND assigned_membership_id IS NOT NULL AND status IN " +
-                std::string(open_tickets),
-            org) +
-      count(db,
-            "SELECT COUNT(*) FROM tasks WHERE organization_id = ?1"
-            " AND assigned_membership_id IS NOT NULL AND status IN " +
-                std::string(open_tasks),
-            org);
+  f.assigned_workload = kept(db, org, "conversations.assigned_active") +
+                        kept(db, org, "tickets.assigned_open") +
+                        kept(db, org, "tasks.assigned_open");
   return f;
 }
 
 std::int64_t created_in(db::connection& db, const char* table, const std::string& org,
                         const period& p) {
-  // table is one of the two names the callers pass, never outside input.
-  return count(db,
-               "SELECT COUNT(*) FROM " + std::string(table) +
-                   " WHERE organization_id = ?1 AND created_at >= ?2 AND created_at < ?3",
-               org, p.from, p.to);
+  // table is customers, conversations or tickets, never outside input.
+  const auto from = parse_instant(p.from);
+  const auto to = parse_instant(p.to);
+  if (!from || !to || *from >= *to) return 0;
+  const auto days = cut_at(*from, *to, day_ms);
+  if (!days.has_whole()) return created_rows(db, table, org, p.from, p.to);
+  return created_rows(db, table, org, p.from, iso_time_ms(days.first)) +
+         created_rows(db, table, org, iso_time_ms(days.last), p.to) +
+         count(db,
+               "SELECT SUM(n) FROM created_days WHERE organization_id = ?1 AND kind = ?2"
+               " AND day >= ?3 AND day < ?4",
+               org, std::string(table), iso_time_ms(days.first).substr(0, 10),
+               iso_time_ms(days.last).substr(0, 10));
 }
 
 std::vector<std::pair<std::string, std::int64_t>> tickets_by(db::connection& db,

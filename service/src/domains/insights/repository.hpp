@@ -1,6 +1,7 @@
 #pragma once
-// The figures of the dashboard and analytics, each counted from an index range of one
-// organization (schema step 20 and the domains' own indexes), never by reading whole tables.
+// The figures of the dashboard and analytics, never by reading whole tables: what holds now
+// (open, active, assigned) from the counts the database keeps (schema step 21), what happened
+// in a period from an index range of one organization (step 20 and the domains' own indexes).
 // Periods are [from, to) in the stored time form (ISO-8601 UTC with milliseconds).
 #include <cstdint>
 #include <optional>
