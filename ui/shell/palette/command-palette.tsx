@@ -33,10 +33,11 @@ export interface PaletteProps {
 export const REMOTE_SEARCH_PAUSE_MS = 250;
 
 /**
- * Records drawn at once. The search keeps every match; drawing thousands of rows would cost
- * far more than a frame per keystroke, and nobody scrolls past the first hundred.
+ * Records drawn at once. The search keeps every match, but each drawn row costs its part of
+ * the frame at every key: a hundred rows alone took two frames. Thirty is five times what the
+ * list shows; past them the footer says how many more match.
  */
-export const RECORDS_DRAWN = 100;
+export const RECORDS_DRAWN = 30;
 
 /**
  * The held records' answer to the query. A typed query is answered in the same event as the
