@@ -128,7 +128,13 @@ async function measure(engine: Engine): Promise<{ held: number; keys: Key[] }> {
          s.textContent = ${JSON.stringify(style)}; document.head.append(s); })()`,
     );
   }
-  const held = await engine.evaluate<number>(call('fill', records));
+  const byType = await engine.evaluate<Record<string, number>>(call('fill', records));
+  const { all: held = 0, ...types } = byType;
+  console.log(
+    `held: ${Object.entries(types)
+      .map(([type, count]) => `${count} ${type}`)
+      .join(', ')}`,
+  );
   const keys: Key[] = [];
   for (let round = 0; round < rounds; round++) {
     for (const query of QUERIES) {

@@ -9,8 +9,8 @@ import { EMPTY_QUERY_RECORDS } from '@/shell/palette/search';
 import { heldRecords } from './records';
 
 export interface PaletteBench {
-  /** Holds `total` more records; answers how many the palette searches now. */
-  fill(total: number): number;
+  /** Holds records until the palette searches `total`; answers how many it searches, by type. */
+  fill(total: number): Record<string, number>;
   /** The ids the palette should draw for a query, and how many records match it. */
   expected(query: string): { ids: string[]; total: number };
   store: typeof useAppStore;
@@ -41,7 +41,9 @@ declare global {
 window.__paletteBench = {
   fill(total) {
     useAppStore.setState(heldRecords(total - heldSearchIndex().length));
-    return heldSearchIndex().length;
+    const held: Record<string, number> = { all: heldSearchIndex().length };
+    for (const record of heldSearchIndex()) held[record.type] = (held[record.type] ?? 0) + 1;
+    return held;
   },
   expected,
   store: useAppStore,
