@@ -190,6 +190,11 @@ export class DesktopHost {
     return this.call('POST', `/element/${elementId}/click`, {});
   }
 
+  /** Types text into an element as key presses, as a person at the keyboard does. */
+  sendKeys(elementId: string, text: string): Promise<unknown> {
+    return this.call('POST', `/element/${elementId}/value`, { text });
+  }
+
   windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
     return this.call('GET', '/window/rect');
   }

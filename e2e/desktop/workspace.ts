@@ -94,9 +94,15 @@ export function readList(h: DesktopHost, list: ListSpec = customerList): Promise
   );
 }
 
-/** Types into the inputs by their label text, as React sees typing, and signs in. */
-export async function signIn(h: DesktopHost): Promise<void> {
-  await h.navigate('corvel://localhost/index.html#/login');
+/**
+ * Types into the inputs by their label text, as React sees typing, and signs in. `page` is the
+ * address of the UI: the host's own, or another build of it such as a benchmark's.
+ */
+export async function signIn(
+  h: Pick<DesktopHost, 'navigate' | 'execute'>,
+  page = 'corvel://localhost/index.html',
+): Promise<void> {
+  await h.navigate(`${page}#/login`);
   await until(
     'the sign-in form',
     () => h.execute<boolean>(`return !!document.querySelector('input[type="password"]');`),

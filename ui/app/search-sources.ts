@@ -4,7 +4,7 @@
 import { useAppStore, type AppStore } from '@/app/store';
 import type { SearchRecord } from '@/core/ui-slice';
 import type { Customer } from '@/features/customers/types';
-import { buildIndex, searchSource, type SearchSource } from '@/shell/palette/search';
+import { searchIndex, searchSource, type SearchSource } from '@/shell/palette/search';
 
 const kes = new Intl.NumberFormat('en-KE', { maximumFractionDigits: 2 });
 const AUDIT_EVENTS_SEARCHED = 30;
@@ -226,6 +226,7 @@ export const paletteSources: readonly SearchSource<AppStore>[] = [
   }),
 ];
 
+const heldIndex = searchIndex(paletteSources);
+
 /** Every held record, in the sources' order, as the store holds them now. */
-export const heldSearchIndex = (): SearchRecord[] =>
-  buildIndex(paletteSources, useAppStore.getState());
+export const heldSearchIndex = (): readonly SearchRecord[] => heldIndex(useAppStore.getState());

@@ -1,9 +1,9 @@
 // The command palette: Ctrl+K or the top bar's search. It searches the records the workspace
-// holds (after a short pause, so a burst of keys is answered once), asks the service for
-// records not held, and offers the screens the user may open.
+// holds as each key is typed, asks the service for records not held once typing rests, and
+// offers the screens the user may open.
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Command } from 'cmdk';
-import { useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { cn } from '@/components/lib/cn';
 import { usePortalContainer } from '@/components/lib/portal-container';
@@ -12,6 +12,7 @@ import type { SearchRecord } from '@/core/ui-slice';
 import { usePermissions } from '@/core/use-permissions';
 import type { NavItem } from '@/core/workspace';
 import {
+  narrowingMatcher,
   navCommands,
   rankByFuzzy,
   searchAfterPause,
@@ -32,23 +33,46 @@ export interface PaletteProps {
 export const REMOTE_SEARCH_PAUSE_MS = 250;
 
 /**
- * Records drawn at once. The search keeps every match; drawing thousands of rows would cost
- * far more than a frame per keystroke, and nobody scrolls past the first hundred.
+ * Records drawn at once. The search keeps every match, but each drawn row costs its part of
+ * the frame at every key: a hundred rows alone took two frames. Thirty is five times what the
+ * list shows; past them the footer says how many more match.
  */
-export const RECORDS_DRAWN = 100;
+export const RECORDS_DRAWN = 30;
 
-function useHeldSearch(searchIndex: PaletteProps['searchIndex']) {
+/**
+ * The held records' answer to the query. A typed query is answered in the same event as the
+ * key, so its records are drawn in the frame the key lands in; the first records for an empty
+ * query wait for the pause, so opening the palette draws the dialog first and backspacing a
+ * query away does not flash them. Returns what the input calls on each change.
+ */
+function useHeldSearch(searchIndex: PaletteProps['searchIndex']): (query: string) => void {
   const open = useCoreStore((state) => state.isSearchOpen);
   const query = useCoreStore((state) => state.searchQuery);
+  const searching = useCoreStore((state) => state.isSearching);
+  const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
   const showSearchResults = useCoreStore((state) => state.showSearchResults);
+  const [match] = useState(narrowingMatcher);
+  const typed = query.trim() !== '';
   useEffect(() => {
     if (!open) return;
+    // A query the palette opened with has not been answered by a key.
+    if (typed) {
+      if (searching) showSearchResults(query, match(query, searchIndex()));
+      return;
+    }
     const controller = new AbortController();
     void searchAfterPause(query, searchIndex, controller.signal).then((results) => {
       if (results) showSearchResults(query, results);
     });
     return () => controller.abort();
-  }, [open, query, searchIndex, showSearchResults]);
+  }, [open, query, typed, searching, match, searchIndex, showSearchResults]);
+  return useCallback(
+    (next: string) => {
+      setSearchQuery(next);
+      if (next.trim() !== '') showSearchResults(next, match(next, searchIndex()));
+    },
+    [setSearchQuery, showSearchResults, match, searchIndex],
+  );
 }
 
 function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGroup[] {
@@ -79,7 +103,14 @@ function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGrou
   return groups.query === trimmed && trimmed !== '' ? groups.groups : [];
 }
 
-function RecordItem({ record, onChoose }: { record: SearchRecord; onChoose(route: string): void }) {
+// Drawn again only when its record changes: typing on keeps most of the rows.
+const RecordItem = memo(function RecordItem({
+  record,
+  onChoose,
+}: {
+  record: SearchRecord;
+  onChoose(route: string): void;
+}) {
   return (
     <Command.Item
       value={record.id}
@@ -95,7 +126,7 @@ function RecordItem({ record, onChoose }: { record: SearchRecord; onChoose(route
       </span>
     </Command.Item>
   );
-}
+});
 
 function NavCommandItem({
   command,
@@ -129,11 +160,10 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   const query = useCoreStore((state) => state.searchQuery);
   const results = useCoreStore((state) => state.searchResults);
   const searching = useCoreStore((state) => state.isSearching);
-  const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
   const openSearch = useCoreStore((state) => state.openSearch);
   const closeSearch = useCoreStore((state) => state.closeSearch);
 
-  useHeldSearch(searchIndex);
+  const changeQuery = useHeldSearch(searchIndex);
   const remoteGroups = useRemoteSearch(remoteSearch);
 
   const commands = useMemo(
@@ -148,10 +178,13 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
       .filter((group) => group.records.length > 0);
   }, [results, remoteGroups]);
 
-  const choose = (route: string) => {
-    closeSearch();
-    navigate(route);
-  };
+  const choose = useCallback(
+    (route: string) => {
+      closeSearch();
+      navigate(route);
+    },
+    [closeSearch, navigate],
+  );
   const hasRecords = results.length > 0 || extra.length > 0;
   const noMatch = query.trim() !== '' && !searching && !hasRecords;
 
@@ -174,7 +207,7 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
           <Command shouldFilter={false} label="Search and commands" loop>
             <Command.Input
               value={query}
-              onValueChange={setSearchQuery}
+              onValueChange={changeQuery}
               placeholder={SEARCH_PLACEHOLDER}
               className="h-12 w-full border-b border-line bg-transparent px-4 text-sm text-fg-primary outline-none placeholder:text-muted"
             />

@@ -4,9 +4,11 @@ import type { SearchRecord } from '@/core/ui-slice';
 import type { NavItem } from '@/core/workspace';
 import {
   matchRecords,
+  narrowingMatcher,
   navCommands,
   rankByFuzzy,
   searchAfterPause,
+  searchIndex,
   searchSource,
 } from '@/shell/palette/search';
 
@@ -36,6 +38,82 @@ describe('matching held records', () => {
     expect(matchRecords('amina@', many)).toHaveLength(50);
   });
 });
+
+describe('typing on', () => {
+  const people = ['Amina Otieno', 'Amani Kamau', 'Aminata Njeri', 'Brian Otieno'].map((name, i) =>
+    rec(`p${i}`, name),
+  );
+  const later = [...people, rec('p4', 'Amina Wafula')];
+
+  // Each step against the plain match over the same index: narrowing may only save work.
+  it.each([
+    [
+      'typing on narrows',
+      [
+        ['am', people],
+        ['ami', people],
+        ['amin', people],
+        ['amina', people],
+      ],
+    ],
+    [
+      'backspacing widens again',
+      [
+        ['amina', people],
+        ['amin', people],
+        ['am', people],
+      ],
+    ],
+    [
+      'a new word starts over',
+      [
+        ['otieno', people],
+        ['amani', people],
+        ['otieno', people],
+      ],
+    ],
+    [
+      'records held meanwhile are found',
+      [
+        ['amin', people],
+        ['amina', later],
+      ],
+    ],
+    [
+      'blanks and case do not matter',
+      [
+        ['ami', people],
+        [' AMIN ', people],
+        ['amina o', people],
+      ],
+    ],
+  ] as const)('%s', (_name, steps) => {
+    const match = narrowingMatcher();
+    for (const [query, index] of steps) {
+      expect(match(query, index).map((r) => r.id)).toEqual(
+        matchRecords(query, index).map((r) => r.id),
+      );
+    }
+  });
+});
+
+describe('the index', () => {
+  it('is the same list while no source changed, and a new one when one did', () => {
+    const a = searchSource({ name: 'a', inputs: (s: State) => [s.a], records: (s) => s.a });
+    const b = searchSource({ name: 'b', inputs: (s: State) => [s.b], records: (s) => s.b });
+    const index = searchIndex([a, b]);
+    const state: State = { a: [rec('a1', 'A')], b: [rec('b1', 'B')] };
+    const first = index(state);
+    expect(first.map((r) => r.id)).toEqual(['a1', 'b1']);
+    expect(index({ ...state })).toBe(first);
+    expect(index({ ...state, b: [rec('b2', 'C')] }).map((r) => r.id)).toEqual(['a1', 'b2']);
+  });
+});
+
+interface State {
+  a: SearchRecord[];
+  b: SearchRecord[];
+}
 
 describe('the pause before answering', () => {
   it('answers after 80 ms, and a superseded query never answers', async () => {

@@ -1,6 +1,7 @@
-// The palette's search over the records the workspace holds. The index is rebuilt for every
-// query, so each source remembers its records for as long as the store hands it the same
-// collections: a keystroke then costs one pass of substring tests, not a rebuild.
+// The palette's search over the records the workspace holds. Each source remembers its records
+// for as long as the store hands it the same collections, and the index stays the same list
+// while no source changed: a keystroke then costs one pass of substring tests over text kept
+// from the last one, not a rebuild, and a query that only grows tests only the last matches.
 import type { SearchRecord } from '@/core/ui-slice';
 import type { NavItem } from '@/core/workspace';
 
@@ -43,11 +44,24 @@ export function searchSource<State>(source: SearchSource<State>): SearchSource<S
   };
 }
 
-export function buildIndex<State>(
+/**
+ * Every source's records as one list, in the sources' order. The list is the same object for
+ * as long as every source hands back the same records, which is what lets a match reuse the
+ * one before it.
+ */
+export function searchIndex<State>(
   sources: readonly SearchSource<State>[],
-  state: State,
-): SearchRecord[] {
-  return sources.flatMap((source) => source.records(state));
+): (state: State) => readonly SearchRecord[] {
+  let parts: readonly SearchRecord[][] = [];
+  let index: readonly SearchRecord[] = [];
+  return (state) => {
+    const next = sources.map((source) => source.records(state));
+    if (next.length !== parts.length || next.some((records, i) => records !== parts[i])) {
+      parts = next;
+      index = next.flat();
+    }
+    return index;
+  };
 }
 
 const haystacks = new WeakMap<SearchRecord, string>();
@@ -71,8 +85,29 @@ export function matchRecords(query: string, index: readonly SearchRecord[]): Sea
 }
 
 /**
- * `matchRecords` after the pause, so a burst of keystrokes is answered once; a query
- * superseded meanwhile (its signal aborted) never answers.
+ * `matchRecords` that remembers its last answer: while the index is the same list and the new
+ * query holds the last one (typing on), only the records that matched last time can match.
+ */
+export function narrowingMatcher(): (
+  query: string,
+  index: readonly SearchRecord[],
+) => SearchRecord[] {
+  let last: { index: readonly SearchRecord[]; needle: string; matches: SearchRecord[] } | null =
+    null;
+  return (query, index) => {
+    const needle = query.trim().toLowerCase();
+    if (needle === '') return matchRecords(needle, index);
+    const from =
+      last !== null && last.index === index && needle.includes(last.needle) ? last.matches : index;
+    const matches = from.filter((record) => haystack(record).includes(needle));
+    last = { index, needle, matches };
+    return matches;
+  };
+}
+
+/**
+ * The empty query's answer after the pause, so opening the palette or clearing its field
+ * answers once the keys rest; a query superseded meanwhile (its signal aborted) never answers.
  */
 export function searchAfterPause(
   query: string,
