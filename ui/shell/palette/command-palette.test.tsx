@@ -53,7 +53,7 @@ describe('the command palette', () => {
     await waitFor(() => expect(optionNames(dialog)).toEqual(['Open Dashboard', 'Open Customers']));
   });
 
-  it('lists held records first, customers first, and opens the chosen one', async () => {
+  it('lists held records first after the pause, customers first, and opens the chosen one', async () => {
     useAppStore.setState({
       visibleCustomers: [
         customerFromWire(
@@ -69,24 +69,6 @@ describe('the command palette', () => {
     expect(router.state.location.pathname).toBe('/app/customers/c-01');
     expect(amina).not.toBeInTheDocument();
     expect(useAppStore.getState()).toMatchObject({ isSearchOpen: false, searchQuery: '' });
-  });
-
-  it('answers a typed query in the same event as the key, without waiting for the pause', async () => {
-    useAppStore.setState({
-      visibleCustomers: [
-        customerFromWire(
-          customerWire('c-01', { display_name: 'Amina Otieno', primary_phone: '0712345678' }),
-        ),
-        customerFromWire(
-          customerWire('c-02', { display_name: 'Brian Kamau', primary_phone: '0722000111' }),
-        ),
-      ],
-    });
-    const { dialog, input } = await openPalette(['customers.view']);
-    fireEvent.change(input, { target: { value: '0712' } });
-    expect(optionNames(dialog).filter((name) => name?.includes('Customer'))).toEqual([
-      'CustomerAmina Otieno0712345678 - active',
-    ]);
   });
 
   it('finds records the workspace does not hold through the service, opening them in the app', async () => {

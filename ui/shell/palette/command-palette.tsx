@@ -1,6 +1,6 @@
 // The command palette: Ctrl+K or the top bar's search. It searches the records the workspace
-// holds as each key is typed, asks the service for records not held once typing rests, and
-// offers the screens the user may open.
+// holds (after a short pause, so a burst of keys is answered once), asks the service for
+// records not held, and offers the screens the user may open.
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Command } from 'cmdk';
 import { memo, useCallback, useEffect, useMemo, useState } from 'react';
@@ -40,39 +40,22 @@ export const REMOTE_SEARCH_PAUSE_MS = 250;
 export const RECORDS_DRAWN = 30;
 
 /**
- * The held records' answer to the query. A typed query is answered in the same event as the
- * key, so its records are drawn in the frame the key lands in; the first records for an empty
- * query wait for the pause, so opening the palette draws the dialog first and backspacing a
- * query away does not flash them. Returns what the input calls on each change.
+ * The held records' answer to the query, once the keys rest for the pause: a burst of keys is
+ * answered once, and typing on only re-tests the records that matched the query before.
  */
-function useHeldSearch(searchIndex: PaletteProps['searchIndex']): (query: string) => void {
+function useHeldSearch(searchIndex: PaletteProps['searchIndex']) {
   const open = useCoreStore((state) => state.isSearchOpen);
   const query = useCoreStore((state) => state.searchQuery);
-  const searching = useCoreStore((state) => state.isSearching);
-  const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
   const showSearchResults = useCoreStore((state) => state.showSearchResults);
   const [match] = useState(narrowingMatcher);
-  const typed = query.trim() !== '';
   useEffect(() => {
     if (!open) return;
-    // A query the palette opened with has not been answered by a key.
-    if (typed) {
-      if (searching) showSearchResults(query, match(query, searchIndex()));
-      return;
-    }
     const controller = new AbortController();
-    void searchAfterPause(query, searchIndex, controller.signal).then((results) => {
+    void searchAfterPause(query, searchIndex, controller.signal, match).then((results) => {
       if (results) showSearchResults(query, results);
     });
     return () => controller.abort();
-  }, [open, query, typed, searching, match, searchIndex, showSearchResults]);
-  return useCallback(
-    (next: string) => {
-      setSearchQuery(next);
-      if (next.trim() !== '') showSearchResults(next, match(next, searchIndex()));
-    },
-    [setSearchQuery, showSearchResults, match, searchIndex],
-  );
+  }, [open, query, searchIndex, showSearchResults, match]);
 }
 
 function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGroup[] {
@@ -163,7 +146,8 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   const openSearch = useCoreStore((state) => state.openSearch);
   const closeSearch = useCoreStore((state) => state.closeSearch);
 
-  const changeQuery = useHeldSearch(searchIndex);
+  const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
+  useHeldSearch(searchIndex);
   const remoteGroups = useRemoteSearch(remoteSearch);
 
   const commands = useMemo(
@@ -207,7 +191,7 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
           <Command shouldFilter={false} label="Search and commands" loop>
             <Command.Input
               value={query}
-              onValueChange={changeQuery}
+              onValueChange={setSearchQuery}
               placeholder={SEARCH_PLACEHOLDER}
               className="h-12 w-full border-b border-line bg-transparent px-4 text-sm text-fg-primary outline-none placeholder:text-muted"
             />

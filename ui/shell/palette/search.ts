@@ -106,17 +106,19 @@ export function narrowingMatcher(): (
 }
 
 /**
- * The empty query's answer after the pause, so opening the palette or clearing its field
- * answers once the keys rest; a query superseded meanwhile (its signal aborted) never answers.
+ * The query's answer after the pause, so a burst of keys is answered once; a query superseded
+ * meanwhile (its signal aborted) never answers. `match` may remember earlier answers
+ * (`narrowingMatcher`).
  */
 export function searchAfterPause(
   query: string,
   index: () => readonly SearchRecord[],
   signal: AbortSignal,
+  match: (query: string, index: readonly SearchRecord[]) => SearchRecord[] = matchRecords,
 ): Promise<SearchRecord[] | null> {
   return new Promise((resolve) => {
     const timer = setTimeout(() => {
-      resolve(signal.aborted ? null : matchRecords(query, index()));
+      resolve(signal.aborted ? null : match(query, index()));
     }, SEARCH_PAUSE_MS);
     signal.addEventListener(
       'abort',
