@@ -18,6 +18,7 @@ import { desktopServiceUrl, startService } from '../../e2e/support/service';
 import { issueToken } from '../../e2e/support/tokens';
 import { DesktopHost } from '../../e2e/desktop/driver';
 import { signIn as signInDesktop, until } from '../../e2e/desktop/workspace';
+import { median, table } from '../support/figures';
 
 const [database, generated] = process.argv.slice(2).filter((arg) => arg !== '--');
 if (!database || !generated) throw new Error('usage: bench.ts -- DB GENERATOR_OUTPUT');
@@ -288,28 +289,6 @@ async function inDesktopHost(short: string): Promise<Figures> {
     await host?.dispose();
     await service.stop();
   }
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-}
-
-function table(title: string, header: string[], rows: (string | number)[][]): void {
-  const cells = [
-    header,
-    ...rows.map((r) => r.map((c) => (typeof c === 'number' ? c.toFixed(1) : c))),
-  ];
-  const widths = header.map((_, i) => Math.max(...cells.map((r) => String(r[i]).length)));
-  const line = (r: (string | number)[]) =>
-    r
-      .map((c, i) => (i === 0 ? String(c).padEnd(widths[i]!) : String(c).padStart(widths[i]!)))
-      .join('  ');
-  console.log(`\n${title}`);
-  console.log(line(cells[0]!));
-  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
-  for (const r of cells.slice(1)) console.log(line(r));
 }
 
 function report(results: [string, Figures][]): void {

@@ -11,6 +11,7 @@ import { DesktopHost } from '../../e2e/desktop/driver';
 import { signIn, until } from '../../e2e/desktop/workspace';
 import { startService } from '../../e2e/support/service';
 import { SEARCH_PAUSE_MS } from '../../ui/shell/palette/search';
+import { percentile, table } from '../support/figures';
 
 const [webBuild] = process.argv.slice(2).filter((arg) => arg !== '--');
 if (!webBuild) throw new Error('usage: bench.ts -- WEB_BUILD');
@@ -249,31 +250,6 @@ async function settle(evaluate: (script: string) => Promise<unknown>): Promise<v
     30_000,
   );
   await sleep(1_000);
-}
-
-function percentile(values: number[], p: number): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  if (p === 50) {
-    const mid = Math.floor(sorted.length / 2);
-    return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
-  }
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
-}
-
-function table(title: string, header: string[], rows: (string | number)[][]): void {
-  const cells = [
-    header,
-    ...rows.map((r) => r.map((c) => (typeof c === 'number' ? c.toFixed(1) : c))),
-  ];
-  const widths = header.map((_, i) => Math.max(...cells.map((r) => String(r[i]).length)));
-  const line = (r: (string | number)[]) =>
-    r
-      .map((c, i) => (i === 0 ? String(c).padEnd(widths[i]!) : String(c).padStart(widths[i]!)))
-      .join('  ');
-  console.log(`\n${title}`);
-  console.log(line(cells[0]!));
-  console.log(widths.map((w) => '-'.repeat(w)).join('  '));
-  for (const r of cells.slice(1)) console.log(line(r));
 }
 
 function report(results: [string, { held: number; keys: Key[] }][]): void {
