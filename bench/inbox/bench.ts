@@ -167,6 +167,11 @@ interface Figures {
   listScroll: ScrollFigures;
 }
 
+/** Where a run is, on stderr: the scrolls can take minutes on a slow machine. */
+function progress(engine: Engine, done: string): void {
+  console.error(`${engine.name}: ${done} (${new Date().toISOString().slice(11, 19)})`);
+}
+
 async function measure(engine: Engine, short: string): Promise<Figures> {
   const open: number[] = [];
   for (let i = 0; i < runs; i++) {
@@ -174,7 +179,9 @@ async function measure(engine: Engine, short: string): Promise<Figures> {
     await engine.evaluate(call('ready'));
     open.push(await engine.evaluate<number>(call('open', first!.id, first!.newest)));
   }
+  progress(engine, `opened the long thread ${runs} times`);
   const top = await engine.evaluate<ScrollFigures>(call('top', OLDEST));
+  progress(engine, 'scrolled the thread to its first message');
   // Both long threads read once, then back and forth.
   await engine.evaluate(call('open', second!.id, second!.newest));
   const switching: number[] = [];
@@ -182,11 +189,13 @@ async function measure(engine: Engine, short: string): Promise<Figures> {
     const to = i % 2 === 0 ? first! : second!;
     switching.push(await engine.evaluate<number>(call('open', to.id, to.newest)));
   }
+  progress(engine, `switched threads ${switches} times`);
   const list: number[] = [];
   for (let i = 0; i < runs; i++) {
     await engine.evaluate(call('leave'));
     list.push(await engine.evaluate<number>(call('list')));
   }
+  progress(engine, `entered the inbox ${runs} times`);
   const listScroll = await engine.evaluate<ScrollFigures>(call('scrollList', listed));
   return { open, top, switching, list, listScroll };
 }
