@@ -5,10 +5,12 @@ import type { NavItem, WorkspaceScreen } from '@/core/workspace';
 
 const InboxScreen = lazy(() => import('@/features/inbox/inbox-screen'));
 
+// One route with the thread optional: entering the inbox names its first thread in the address,
+// and two routes would mount the screen afresh at that moment, throwing away the list the
+// person has started to scroll.
 export const inboxScreens: WorkspaceScreen[] = [
-  { path: 'inbox', viewKey: 'inbox.view', title: 'Inbox', screen: <InboxScreen /> },
   {
-    path: 'inbox/:conversationId',
+    path: 'inbox/:conversationId?',
     viewKey: 'inbox.view',
     title: 'Inbox',
     screen: <InboxScreen />,
