@@ -108,6 +108,15 @@ service::service(settings s)
     // its buffer fills; each event must leave when it happens.
     if (req.path == "/api/v1/events")
       const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    // Given the choice the library compresses with Brotli at its highest quality: about 40 ms
+    // for a 35 KB page of messages, against under a millisecond for gzip, whose answer is only
+    // a little larger. Every browser that offers br offers gzip too.
+    else if (const auto offered = req.get_header_value("Accept-Encoding");
+             offered.find("br") != std::string::npos) {
+      auto& headers = const_cast<httplib::Request&>(req).headers;
+      headers.erase("Accept-Encoding");
+      if (offered.find("gzip") != std::string::npos) headers.emplace("Accept-Encoding", "gzip");
+    }
     return app_->cors.before(req, res);
   });
   server_.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {

@@ -319,5 +319,28 @@ TEST(Envelopes, CursorPagesHaveNoCursorAfterTheLast) {
   EXPECT_TRUE(http::cursor_page(json::array(), false, "abc")["next_cursor"].is_null());
 }
 
+// Browsers offer Brotli, which the HTTP library would use at its slowest setting (tens of
+// milliseconds for a page of records); they are answered with gzip, and a peer that offers
+// only Brotli gets the answer as it is.
+TEST(Input, LargeAnswersAreCompressedWithGzipEvenWhenBrotliIsOffered) {
+  test_service t;
+  const auto token = t.sign_in(owner).access_token;
+  const std::string page = "/api/v1/customers?page=1&page_size=100";
+  const std::pair<const char*, const char*> rows[] = {
+      {"gzip, deflate, br, zstd", "gzip"},
+      {"br", ""},
+      {"gzip", "gzip"},
+  };
+  for (const auto& [offered, used] : rows) {
+    auto client = t.client();
+    client.set_decompress(false);
+    const auto res =
+        client.Get(page, {{"Authorization", "Bearer " + token}, {"Accept-Encoding", offered}});
+    ASSERT_TRUE(res) << offered;
+    EXPECT_EQ(res->status, 200) << offered;
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), used) << offered;
+  }
+}
+
 }  // namespace
 }  // namespace corvel::testing
