@@ -106,6 +106,7 @@ TEST(Conversations, QuickFiltersAndSearchNarrowTheList) {
   }
   // The list reads indexes, whatever the filter.
   auto db = t.app().db.acquire();
+  forget_statistics(*db);
   std::vector<corvel::conversations::list_query> queries(7);
   queries[1].status = "open";
   queries[2].unread_only = true;

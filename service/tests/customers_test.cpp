@@ -205,6 +205,7 @@ TEST(Customers, ListPathsWalkIndexesNotTables) {
   test_service t;
   const auto org = demo_organization_id(t);
   auto db = t.app().db.acquire();
+  forget_statistics(*db);
   customers::list_query base;
   std::vector<customers::list_query> queries;
   auto with = [&](auto change) {

@@ -644,6 +644,7 @@ TEST(Orders, ListPathsWalkIndexesNotTables) {
   test_service t;
   const auto org = demo_organization_id(t);
   auto db = t.app().db.acquire();
+  forget_statistics(*db);
   std::vector<orders::list_query> queries(12);
   queries[1].status = "processing";
   queries[2].status = "processing";

@@ -604,6 +604,7 @@ TEST(Products, ListSearchesNamesAndSkusOfProductsAndVariantsInNameOrder) {
 TEST(Products, ListPathsWalkIndexesNotTables) {
   test_service t;
   auto db = t.app().db.acquire();
+  forget_statistics(*db);
   std::vector<products::list_query> queries(4);
   queries[1].availability = "active";
   queries[2].search = "sofa";

@@ -517,6 +517,7 @@ TEST(Tickets, ListPathsWalkIndexesNotTables) {
   test_service t;
   const auto org = demo_organization_id(t);
   auto db = t.app().db.acquire();
+  forget_statistics(*db);
   std::vector<tickets::list_query> queries(10);
   queries[1].status = "open";
   queries[2].assigned_membership_id = "m";

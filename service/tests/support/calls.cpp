@@ -97,6 +97,11 @@ signed_in member_with(test_service& t, const std::vector<std::string>& keys,
   return t.sign_in(email);
 }
 
+void forget_statistics(db::connection& db) {
+  // Emptied, then read again: the planner keeps what it loaded until told to reload.
+  db.exec("DELETE FROM sqlite_stat1; ANALYZE sqlite_schema;");
+}
+
 std::string encoded(const std::string& text) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/sqlite.hpp"
 #include "support/test_service.hpp"
 
 namespace corvel::testing {
@@ -39,5 +40,10 @@ std::vector<std::string> catalogue_keys();
 
 // A query string value, percent-encoded.
 std::string encoded(const std::string& text);
+
+// Drops the planner's statistics (the service gathers them at start), so a query's plan shows
+// what its SQL lets the planner do on a large shop: on the small demo shop the statistics
+// rightly prefer reading a few hundred rows to walking an index.
+void forget_statistics(db::connection& db);
 
 }  // namespace corvel::testing

@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useAppStore } from '@/app/store';
 import { customerFromWire } from '@/features/customers/mappers';
@@ -82,6 +82,15 @@ describe('the command palette', () => {
     await userEvent.click(far);
     // The route is built from the id, whatever link the answer carried.
     expect(router.state.location.pathname).toBe('/app/customers/c-far');
+  });
+
+  it('closes when the address changes by other means than choosing an entry', async () => {
+    const { router } = await openPalette(['customers.view']);
+    await act(() => router.navigate('/app/dashboard'));
+    await waitFor(() =>
+      expect(screen.queryByRole('dialog', { name: 'Search and commands' })).toBeNull(),
+    );
+    expect(useAppStore.getState()).toMatchObject({ isSearchOpen: false, searchQuery: '' });
   });
 
   it('says when nothing matches and still offers the commands that do', async () => {

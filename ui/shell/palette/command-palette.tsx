@@ -3,8 +3,8 @@
 // records not held, and offers the screens the user may open.
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import { Command } from 'cmdk';
-import { memo, useCallback, useEffect, useMemo, useState } from 'react';
-import { useNavigate } from 'react-router-dom';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLocation, useNavigate } from 'react-router-dom';
 import { cn } from '@/components/lib/cn';
 import { usePortalContainer } from '@/components/lib/portal-container';
 import { useCoreStore } from '@/core/core-store';
@@ -56,6 +56,17 @@ function useHeldSearch(searchIndex: PaletteProps['searchIndex']) {
     });
     return () => controller.abort();
   }, [open, query, searchIndex, showSearchResults, match]);
+}
+
+/** Closes the palette when the address changes by other means (a link, Back, a shortcut). */
+function useCloseOnNavigation(close: () => void) {
+  const { pathname } = useLocation();
+  const shown = useRef(pathname);
+  useEffect(() => {
+    if (shown.current === pathname) return;
+    shown.current = pathname;
+    close();
+  }, [pathname, close]);
 }
 
 function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGroup[] {
@@ -148,6 +159,7 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
 
   const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
   useHeldSearch(searchIndex);
+  useCloseOnNavigation(closeSearch);
   const remoteGroups = useRemoteSearch(remoteSearch);
 
   const commands = useMemo(
