@@ -19,6 +19,7 @@ import { issueToken } from '../../e2e/support/tokens';
 import { DesktopHost } from '../../e2e/desktop/driver';
 import { signIn as signInDesktop, until } from '../../e2e/desktop/workspace';
 import { median, table } from '../support/figures';
+import { chromiumLaunch } from '../../e2e/support/chromium';
 
 const [database, generated] = process.argv.slice(2).filter((arg) => arg !== '--');
 if (!database || !generated) throw new Error('usage: bench.ts -- DB GENERATOR_OUTPUT');
@@ -202,17 +203,7 @@ async function measure(engine: Engine, short: string): Promise<Figures> {
 
 async function inChromium(short: string): Promise<Figures> {
   const service = await startService({ database, seed: false, serveUi: true });
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const browser = await chromium.launch(chromiumLaunch);
   try {
     const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
     await signInChromium(page, service.baseURL);

@@ -12,6 +12,7 @@ import { signIn, until } from '../../e2e/desktop/workspace';
 import { startService } from '../../e2e/support/service';
 import { SEARCH_PAUSE_MS } from '../../ui/shell/palette/search';
 import { percentile, table } from '../support/figures';
+import { chromiumLaunch } from '../../e2e/support/chromium';
 
 const [webBuild] = process.argv.slice(2).filter((arg) => arg !== '--');
 if (!webBuild) throw new Error('usage: bench.ts -- WEB_BUILD');
@@ -167,17 +168,7 @@ function scriptRunner(page: Page) {
 
 async function inChromium(): Promise<{ held: number; keys: Key[] }> {
   const service = await startService({ args: ['--ui', webBuild!] });
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const browser = await chromium.launch(chromiumLaunch);
   try {
     const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
     await signIn(scriptRunner(page), `${service.baseURL}/`);
