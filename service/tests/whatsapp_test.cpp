@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -521,10 +524,23 @@ class graph_stub {
     });
     server_.Post(R"(/v21\.0/(\w+)/messages)", [this](const auto& req, auto& res) {
       note(req);
+      {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !held_; });
+        --waiting_;
+      }
+      // Each send its own message id; the first one's is the id the tests look for.
+      std::string id = "wamid.HBgMMjU0NzEyMDAwMTExFQIAERgSOTdB";
+      {
+        std::lock_guard lock(mutex_);
+        if (answered_++ > 0) id += "." + std::to_string(answered_);
+      }
       const auto sent = json::parse(req.body);
       res.set_content(json{{"messaging_product", "whatsapp"},
                            {"contacts", {{{"input", sent["to"]}, {"wa_id", sent["to"]}}}},
-                           {"messages", {{{"id", "wamid.HBgMMjU0NzEyMDAwMTExFQIAERgSOTdB"}}}}}
+                           {"messages", {{{"id", id}}}}}
                           .dump(),
                       "application/json");
     });
@@ -546,6 +562,22 @@ class graph_stub {
     std::lock_guard lock(mutex_);
     return seen_;
   }
+  // Sends wait in the stub, unanswered, until let_go(): WhatsApp being slow.
+  void hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void let_go() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    changed_.notify_all();
+  }
+  bool sends_waiting(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return waiting_ >= count; });
+  }
 
  private:
   void note(const httplib::Request& req) {
@@ -558,7 +590,11 @@ class graph_stub {
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable changed_;
   std::vector<request> seen_;
+  bool held_ = false;
+  int waiting_ = 0;
+  int answered_ = 0;
 };
 
 httplib::Result post_signed(const test_service& t, const json& payload) {
@@ -679,6 +715,60 @@ TEST(WhatsAppCloudTransport, SpeaksTheGraphApiAndSendsLive) {
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.text(0), "delivered");
   EXPECT_EQ(st.text(1), wamid);
+}
+
+TEST(WhatsAppCloudTransport, SendsWaitingOnWhatsAppLeaveTheServiceAnswering) {
+  graph_stub graph;
+  test_service t([&](settings& s) {
+    s.whatsapp_provider_transport = "cloud";
+    s.meta_live_mode = true;
+    s.meta_allow_live_send = true;
+    s.meta_graph_base_url = graph.base();
+    s.meta_app_secret = app_secret;
+  });
+  const auto token = t.sign_in(owner).access_token;
+  ASSERT_EQ(
+      post_signed(
+          t, change_for("PNID_CORVEL_DEMO",
+                        {{"contacts",
+                          {{{"profile", {{"name", "Halima Yusuf"}}}, {"wa_id", "254712000111"}}}},
+                         {"messages",
+                          {{{"from", "254712000111"},
+                            {"id", "wamid.IN.2"},
+                            {"timestamp", "1765870000"},
+                            {"type", "text"},
+                            {"text", {{"body", "Habari?"}}}}}}}))
+          ->status,
+      200);
+  std::string messages;
+  {
+    auto db = t.app().db.acquire();
+    auto st = db->prepare(
+        "SELECT conversation_id FROM messages WHERE provider_message_id = 'wamid.IN.2'");
+    ASSERT_TRUE(st.step());
+    messages = "/api/v1/conversations/" + st.text(0) + "/messages";
+  }
+
+  // More replies waiting on WhatsApp at once than the service has database connections.
+  graph.hold();
+  constexpr int replies = 6;
+  std::vector<std::future<httplib::Result>> sends;
+  for (int i = 0; i < replies; ++i)
+    sends.push_back(std::async(std::launch::async, [&, i] {
+      return call(t, "POST", messages, token, {{"body", "Reply " + std::to_string(i)}});
+    }));
+  const bool all_waiting = graph.sends_waiting(replies);
+  // Meanwhile the inbox still answers.
+  const int read = all_waiting ? call(t, "GET", messages, token)->status : 0;
+  graph.let_go();
+  ASSERT_TRUE(all_waiting) << "the replies did not all reach WhatsApp";
+  EXPECT_EQ(read, 200);
+  for (auto& send : sends) {
+    const auto res = send.get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201) << res->body;
+    EXPECT_EQ(body_of(res)["status"], "sent");
+  }
 }
 
 }  // namespace

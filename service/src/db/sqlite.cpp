@@ -173,13 +173,21 @@ pool::lease pool::acquire() {
   return lease(*this, std::move(conn));
 }
 
-pool::lease::~lease() {
+pool::lease::~lease() { release(); }
+
+void pool::lease::release() {
   if (!conn_) return;
   {
     std::lock_guard lock(owner_->mutex_);
     owner_->idle_.push_back(std::move(conn_));
   }
   owner_->available_.notify_one();
+}
+
+void pool::lease::renew() {
+  if (conn_) return;
+  auto fresh = owner_->acquire();
+  conn_ = std::move(fresh.conn_);
 }
 
 }  // namespace corvel::db

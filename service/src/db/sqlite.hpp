@@ -152,6 +152,10 @@ class pool {
     ~lease();
     connection& operator*() const { return *conn_; }
     connection* operator->() const { return conn_.get(); }
+    // Hands the connection back early, while the holder waits on something slow (the
+    // network); renew() takes one again before the lease is used further.
+    void release();
+    void renew();
 
    private:
     pool* owner_;

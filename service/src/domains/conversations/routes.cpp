@@ -72,11 +72,16 @@ void queue_for_provider(const app& a, message& m, std::int64_t now_ms) {
 }
 
 // After the message committed: a live send goes to WhatsApp now, outside any transaction
-// (it waits on the network), and its outcome is stored before anyone is told.
-void send_live(app& a, message& m) {
+// (it waits on the network), and its outcome is stored before anyone is told. The request's
+// connection goes back to the pool meanwhile and a fresh one is taken after: a few sends
+// waiting on a slow provider must not hold every connection (nor wait for one another's).
+void send_live(app& a, db::pool::lease& db, message& m) {
   if (m.direction == "outbound" && !m.simulated && m.status == "queued" &&
-      mode_of(a.config) == send_mode::live)
+      mode_of(a.config) == send_mode::live) {
+    db.release();
     whatsapp::hand_over(a, m);
+    db.renew();
+  }
 }
 
 // A new outgoing message waits for the provider; a note goes nowhere.
@@ -219,9 +224,9 @@ void send_message(http::context& ctx) {
   const auto client_id = body.optional_text("client_message_id", {.max = max_client_id});
   const auto draft_id = body.optional_id("ai_draft_id");
 
-  auto db = ctx.app.db.acquire();
   std::optional<message> earlier;
   message m;
+  auto db = ctx.app.db.acquire();
   audit::in_transaction(*db, ctx.app.clock, [&]() -> std::optional<audit::event> {
     auto c = require(*db, ctx);
     // The same client id again is the same send (a retried request): answer the first one.
@@ -243,7 +248,7 @@ void send_message(http::context& ctx) {
     ctx.send(to_json(*earlier, ctx.app));
     return;
   }
-  send_live(ctx.app, m);
+  send_live(ctx.app, db, m);
   announce_message(ctx.app, "message.created", m);
   if (m.direction != "internal")
     announce_conversation(ctx.app, *db, m.organization_id, m.conversation_id);
@@ -311,7 +316,7 @@ void send_media(http::context& ctx) {
       use_draft(*db, c, m, draft_id, now_ms, e);
       return e;
     });
-    send_live(ctx.app, m);
+    send_live(ctx.app, db, m);
     announce_message(ctx.app, "message.created", m);
     announce_conversation(ctx.app, *db, m.organization_id, m.conversation_id);
     ctx.send(to_json(m, ctx.app), 201);
@@ -348,7 +353,7 @@ void retry_message(http::context& ctx) {
                   {"previous_failure", optional_json(reason)}};
     return e;
   });
-  send_live(ctx.app, m);
+  send_live(ctx.app, db, m);
   announce_message(ctx.app, "message.status", m);
   ctx.send(to_json(m, ctx.app));
 }

@@ -42,8 +42,9 @@ prepared prepare(app& a, db::connection& db, const conversations::message& m) {
 }  // namespace
 
 void hand_over(app& a, conversations::message& m) {
-  auto db = a.db.acquire();
-  auto p = prepare(a, *db, m);
+  // No connection is held while WhatsApp answers: a slow provider would otherwise hold the
+  // service's few connections, and every other request would wait behind it.
+  auto p = prepare(a, *a.db.acquire(), m);
   std::optional<std::string> provider_id;
   if (p.failure.empty()) {
     auto sent = make_transport(a.config)->send_text(*p.creds, p.to, m.body);
@@ -57,6 +58,7 @@ void hand_over(app& a, conversations::message& m) {
     }
   }
   const auto now = iso_time_ms(a.clock.now_ms());
+  auto db = a.db.acquire();
   db::transaction tx(*db);
   if (provider_id) {
     m.status = "sent";
