@@ -15,6 +15,7 @@
 #include "commands/sql.hpp"
 #include "shell/bridge.hpp"
 #include "shell/commands.hpp"
+#include "shell/rendering.hpp"
 #include "shell/shell.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -147,6 +148,7 @@ result<void> run(int argc, char** argv) {
   web.cache_dir = cache_dir;
   web.automation = opts->automation;
   web.developer_tools = build::dev_server;
+  web.gpu = has_render_node();
   web.trace_startup = env_flag("CORVEL_TRACE_STARTUP");
   return window_shell.run(window, web);
 }

@@ -44,6 +44,7 @@ struct web_options {
   std::filesystem::path cache_dir;           // the web view's disk cache
   bool automation = false;                   // accept a WebDriver session
   bool developer_tools = false;
+  bool gpu = true;             // composite on the GPU; false paints in software only
   bool trace_startup = false;  // print "first-paint <epoch ms>" once the page has painted
 };
 
