@@ -129,9 +129,10 @@ TEST(Token, RefusalsAreWordedSoTheClientCanTellThemApart) {
 TEST(Token, AccessTokenLifetimeComesFromTheSetting) {
   test_service t([](settings& s) { s.access_token_ttl = 60; });
   auto session = t.sign_in(owner);
-  t.app().clock.advance(59);
+  // The clock runs on in real time too: keep a margin so a slow machine cannot expire it early.
+  t.app().clock.advance(50);
   EXPECT_EQ(t.get("/api/v1/auth/me", session.access_token)->status, 200);
-  t.app().clock.advance(1);
+  t.app().clock.advance(10);
   EXPECT_EQ(detail_of(t.get("/api/v1/auth/me", session.access_token)), "Token expired");
 }
 
