@@ -318,6 +318,47 @@ describe('inbox', () => {
     await waitFor(() => expect(composerText()).toHaveValue(''));
   });
 
+  it.each([
+    [
+      'a click on its card',
+      (user: ReturnType<typeof userEvent.setup>) =>
+        user.click(screen.getByRole('link', { name: 'Baraka Otieno, pending' })),
+    ],
+    [
+      'the next-conversation key',
+      async (user: ReturnType<typeof userEvent.setup>) => {
+        await user.click(document.body);
+        await user.keyboard('j');
+      },
+    ],
+  ])('asks for a thread at %s, before the new address is drawn, and only once', async (_, open) => {
+    signInAs(AGENT);
+    const asked: string[] = [];
+    const { sent } = service({
+      'GET /api/v1/conversations/c2/messages': () => {
+        asked.push(router.state.location.pathname);
+        return json({ items: [messageWire('m3', 'c2', { body: 'Where is my order?' })] });
+      },
+    });
+    const router = renderAt('/app/inbox/c1');
+    const user = userEvent.setup();
+    await screen.findByText('Is the sofa in stock?');
+    await screen.findByRole('link', { name: 'Baraka Otieno, pending' });
+
+    await open(user);
+
+    expect(await screen.findByText('Where is my order?')).toBeVisible();
+    expect(router.state.location.pathname).toBe('/app/inbox/c2');
+    expect(asked).toEqual(['/app/inbox/c1']);
+    expect(calls(sent).filter((call) => call.includes('/conversations/c2/messages'))).toHaveLength(
+      1,
+    );
+    expect(screen.getByRole('link', { name: 'Baraka Otieno, pending' })).toHaveAttribute(
+      'aria-current',
+      'true',
+    );
+  });
+
   it('moves between conversations and works the open one from the keyboard', async () => {
     atFixedTime();
     signInAs(AGENT);

@@ -165,6 +165,32 @@ function Inbox() {
     };
   }, [canUseCopilot]);
 
+  // An address changed from outside the screen (back and forward, a link elsewhere) is seen
+  // before the router draws it: the thread it names is asked for at once, so the service answers
+  // while the screen draws the new address. The browser tells of it with popstate and then
+  // hashchange; the second finds the read already begun.
+  useEffect(() => {
+    const readAhead = () => {
+      const named = /^#\/app\/inbox\/([^/?#]+)/.exec(window.location.hash)?.[1];
+      if (named === undefined) return;
+      let id: string;
+      try {
+        id = decodeURIComponent(named);
+      } catch {
+        return; // not an address this screen made; the router has its own say
+      }
+      if (id !== useInboxScreenStore.getState().selectedConversationId) {
+        void useInboxScreenStore.getState().readThreadAhead(id);
+      }
+    };
+    window.addEventListener('popstate', readAhead);
+    window.addEventListener('hashchange', readAhead);
+    return () => {
+      window.removeEventListener('popstate', readAhead);
+      window.removeEventListener('hashchange', readAhead);
+    };
+  }, []);
+
   // The address names the thread; without one, the selection (or the first card) takes it.
   useEffect(() => {
     if (addressId === undefined) {
@@ -276,6 +302,7 @@ function Inbox() {
         const next = visible[at === -1 ? 0 : Math.min(Math.max(at + move, 0), visible.length - 1)];
         if (!next || next.id === currentId) return;
         event.preventDefault();
+        void actions.readThreadAhead(next.id);
         navigate(`/app/inbox/${encodeURIComponent(next.id)}`);
       } else if (conversation && canReply && (key === 'r' || key === 'n')) {
         event.preventDefault();
