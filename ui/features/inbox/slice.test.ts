@@ -359,6 +359,43 @@ describe('reading a thread ahead of its selection', () => {
     ).toEqual(expect.arrayContaining([`${id}-m1`, `${id}-m2`]));
   });
 
+  it('holds the thread as soon as it lands, unless the thread changed meanwhile', async () => {
+    const waiting: Array<(response: Response) => void> = [];
+    const answer = async (response: Response) => {
+      await vi.waitFor(() => expect(waiting).toHaveLength(1));
+      waiting.shift()?.(response);
+    };
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('ra-held'), conversation('ra-late')),
+        'GET /api/v1/conversations/ra-held/messages': thread('ra-held', 'ra-held-m1'),
+        'GET /api/v1/conversations/ra-late/messages': () =>
+          new Promise<Response>((resolve) => waiting.push(resolve)),
+      }),
+    );
+    await store().loadConversations();
+
+    // Landed before anything selects it: held already, the selection still to come.
+    const first = store().readThreadAhead('ra-late');
+    await answer(thread('ra-late', 'ra-late-m1')());
+    await first;
+    expect(store().messages.map((m) => m.id)).toContain('ra-late-m1');
+    expect(store().selectedConversationId).toBe('ra-held');
+
+    // A customer writes in while a second early read is on its way: the read, older than the
+    // message, must not put the thread back without it.
+    await store().selectConversation('ra-late');
+    const second = store().readThreadAhead('ra-late');
+    await store().receiveMessage(messageFromWire(message('ra-late-m2', 'ra-late')));
+    await answer(thread('ra-late', 'ra-late-m1')());
+    await second;
+    expect(
+      store()
+        .messages.filter((m) => m.conversationId === 'ra-late')
+        .map((m) => m.id),
+    ).toEqual(['ra-late-m1', 'ra-late-m2']);
+  });
+
   it('an early read that failed is not taken up: the selection asks again and holds the thread', async () => {
     let answers = 0;
     const { sent } = fakeFetch(

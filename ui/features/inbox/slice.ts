@@ -53,8 +53,8 @@ export interface ConversationsActions {
   /**
    * Starts reading the newest page of a thread the person is about to open (a card clicked, a
    * key pressed, the address changed), so the service answers while the new address is being
-   * drawn; the selection that follows takes this read up instead of asking again. Resolves
-   * once the read has settled, whichever way.
+   * drawn; the thread is held as soon as it lands, and the selection that follows takes this
+   * read up instead of asking again. Resolves once the read has settled, whichever way.
    */
   readThreadAhead(id: string): Promise<void>;
   /**
@@ -385,8 +385,15 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           );
         }
         ahead = { id, since: reads + 1 };
-        return readThread(id).then(
-          () => undefined,
+        const read = readThread(id);
+        const mark = reads;
+        // Held as soon as it lands, so the screen drawing the new address finds the thread there
+        // and draws it in the same pass; unless a change to the thread (or a later read of it)
+        // has made it stale meanwhile.
+        return read.then(
+          (page) => {
+            if (lastRead.get(id)?.mark === mark) set(holdThread(id, page));
+          },
           () => undefined,
         );
       },
