@@ -546,6 +546,33 @@ describe('inbox', () => {
     );
   });
 
+  it('opens a long thread at its newest messages without reading older ones until scrolled up', async () => {
+    signInAs(AGENT);
+    const page = Array.from({ length: 50 }, (_, i) =>
+      messageWire(`p${i}`, 'c1', {
+        body: `Message ${i}`,
+        created_at: `2026-02-01T10:${String(i).padStart(2, '0')}:00Z`,
+      }),
+    );
+    const { sent } = service({
+      'GET /api/v1/conversations/c1/messages': (_, query) =>
+        query.has('before_id')
+          ? json({ items: [], has_more: false })
+          : json({ items: page, has_more: true, next_cursor: 'p0' }),
+    });
+    renderAt('/app/inbox/c1');
+    expect(await screen.findByText('Message 49')).toBeVisible();
+    const context = screen.getByRole('complementary', { name: 'Customer context' });
+    await within(context).findByText('No orders yet.');
+    const older = 'GET /api/v1/conversations/c1/messages?before_id=p0&limit=50';
+    expect(calls(sent)).not.toContain(older);
+
+    const pane = screen.getByRole('log', { name: 'Message timeline' });
+    pane.scrollTop = 0;
+    fireEvent.scroll(pane);
+    await waitFor(() => expect(calls(sent)).toContain(older));
+  });
+
   it('reads the next page of conversations as the person nears the end of the list', async () => {
     signInAs(AGENT);
     const many = Array.from({ length: 130 }, (_, i) => conversationWire(`x${i}`));

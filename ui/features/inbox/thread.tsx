@@ -283,8 +283,11 @@ function ThreadWindow({
 
   // Older messages are asked for while a screenful or so is still left above, so scrolling up
   // rarely meets the top before they are there.
-  const first = virtualizer.getVirtualItems()[0]?.index ?? 0;
-  const nearStart = first < READ_AHEAD;
+  // Before the pane's height is known (the window's very first drawing) no bubble is placed yet;
+  // that is not the top of the thread, and asking then would read an older page, at the cost of
+  // the first frame, that the person may never scroll to.
+  const first = virtualizer.getVirtualItems()[0]?.index;
+  const nearStart = first !== undefined && first < READ_AHEAD;
   const oldest = messages[0]?.id;
   const [paging, setPaging] = useState(false);
   useEffect(() => {
