@@ -100,7 +100,11 @@ function Inbox() {
 
   const conversations = useInboxScreenStore((state) => state.conversations);
   const visible = useInboxScreenStore((state) => state.visibleConversations);
-  const selectedId = useInboxScreenStore((state) => state.selectedConversationId);
+  // With a thread in the address the selection only follows it: the screen does not draw again
+  // when the selection catches up with the address it already shows.
+  const selectedId = useInboxScreenStore((state) =>
+    addressId === undefined ? state.selectedConversationId : null,
+  );
   const loadState = useInboxScreenStore((state) => state.conversationState);
   const customers = useInboxScreenStore((state) => state.customers);
   const actions = useInboxScreenStore.getState();
@@ -203,7 +207,7 @@ function Inbox() {
       if (target && loadState === 'success' && stillHere) {
         navigate(`/app/inbox/${encodeURIComponent(target)}`, { replace: true });
       }
-    } else if (addressId !== selectedId) {
+    } else if (addressId !== useInboxScreenStore.getState().selectedConversationId) {
       void useInboxScreenStore.getState().selectConversation(addressId);
     }
   }, [addressId, selectedId, visible, loadState, navigate]);
