@@ -3,8 +3,8 @@
 // list is read from the service a page at a time as the person nears its end.
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { MessagesSquare, RefreshCw, SearchX } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
-import { Link } from 'react-router-dom';
+import { memo, useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useHref, useNavigate } from 'react-router-dom';
 import { Button } from '@/components/button';
 import { cn } from '@/components/lib/cn';
 import { SearchField } from '@/components/search-field';
@@ -50,6 +50,22 @@ export function ConversationList({
   const total = useInboxScreenStore((state) => state.conversationTotal);
   const { setConversationSearch, setConversationFilter, loadMoreConversations } =
     useInboxScreenStore.getState();
+  const inboxHref = useHref('/app/inbox');
+  const navigate = useNavigate();
+
+  // A card opens its thread the way a link does, but the thread's messages are asked for at the
+  // click, so the service answers while the new address is being drawn.
+  const open = useCallback(
+    (event: MouseEvent<HTMLAnchorElement>, id: string, active: boolean) => {
+      if (event.button !== 0 || event.metaKey || event.altKey || event.ctrlKey || event.shiftKey) {
+        return;
+      }
+      event.preventDefault();
+      if (!active) void useInboxScreenStore.getState().readThreadAhead(id);
+      navigate(`/app/inbox/${encodeURIComponent(id)}`, { replace: active });
+    },
+    [navigate],
+  );
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
@@ -60,10 +76,17 @@ export function ConversationList({
     overscan: 8,
   });
 
-  // Moving through the list from the keyboard keeps the open card in sight.
+  // Moving through the list from the keyboard keeps the open card in sight. A card already in
+  // sight (the one just clicked) is left where it is, from what the list already knows, without
+  // asking the page for its layout in the middle of opening the thread.
   const currentIndex = conversations.findIndex((c) => c.id === currentId);
   useEffect(() => {
-    if (currentIndex >= 0) virtualizer.scrollToIndex(currentIndex, { align: 'auto' });
+    if (currentIndex < 0) return;
+    const card = virtualizer.getVirtualItems().find((item) => item.index === currentIndex);
+    const top = virtualizer.scrollOffset ?? 0;
+    const height = virtualizer.scrollRect?.height ?? 0;
+    if (card && height > 0 && card.start >= top && card.end <= top + height) return;
+    virtualizer.scrollToIndex(currentIndex, { align: 'auto' });
   }, [currentIndex, virtualizer]);
 
   // Scrolling, or moving from the keyboard, near the last held card reads the next page.
@@ -176,6 +199,8 @@ export function ConversationList({
                   <ConversationCard
                     conversation={conversation}
                     active={conversation.id === currentId}
+                    href={`${inboxHref}/${encodeURIComponent(conversation.id)}`}
+                    onOpen={open}
                   />
                 </li>
               );
@@ -187,12 +212,18 @@ export function ConversationList({
   );
 }
 
-function ConversationCard({
+// A card draws again only when its conversation or its being open changes: opening a thread
+// redraws the two cards concerned, not the whole list.
+const ConversationCard = memo(function ConversationCard({
   conversation,
   active,
+  href,
+  onOpen,
 }: {
   conversation: Conversation;
   active: boolean;
+  href: string;
+  onOpen: (event: MouseEvent<HTMLAnchorElement>, id: string, active: boolean) => void;
 }) {
   const customer = useInboxScreenStore((state) =>
     state.customers.find((c) => c.id === conversation.customerId),
@@ -205,8 +236,9 @@ function ConversationCard({
   const unread = conversation.unreadCount;
   const label = `${name}, ${conversation.status}${unread > 0 ? `, ${unread} unread` : ''}`;
   return (
-    <Link
-      to={`/app/inbox/${encodeURIComponent(conversation.id)}`}
+    <a
+      href={href}
+      onClick={(event) => onOpen(event, conversation.id, active)}
       aria-label={label}
       aria-current={active ? 'true' : undefined}
       data-active={active || undefined}
@@ -250,6 +282,6 @@ function ConversationCard({
           ) : null}
         </span>
       </span>
-    </Link>
+    </a>
   );
-}
+});

@@ -318,6 +318,47 @@ describe('inbox', () => {
     await waitFor(() => expect(composerText()).toHaveValue(''));
   });
 
+  it.each([
+    [
+      'a click on its card',
+      (user: ReturnType<typeof userEvent.setup>) =>
+        user.click(screen.getByRole('link', { name: 'Baraka Otieno, pending' })),
+    ],
+    [
+      'the next-conversation key',
+      async (user: ReturnType<typeof userEvent.setup>) => {
+        await user.click(document.body);
+        await user.keyboard('j');
+      },
+    ],
+  ])('asks for a thread at %s, before the new address is drawn, and only once', async (_, open) => {
+    signInAs(AGENT);
+    const asked: string[] = [];
+    const { sent } = service({
+      'GET /api/v1/conversations/c2/messages': () => {
+        asked.push(router.state.location.pathname);
+        return json({ items: [messageWire('m3', 'c2', { body: 'Where is my order?' })] });
+      },
+    });
+    const router = renderAt('/app/inbox/c1');
+    const user = userEvent.setup();
+    await screen.findByText('Is the sofa in stock?');
+    await screen.findByRole('link', { name: 'Baraka Otieno, pending' });
+
+    await open(user);
+
+    expect(await screen.findByText('Where is my order?')).toBeVisible();
+    expect(router.state.location.pathname).toBe('/app/inbox/c2');
+    expect(asked).toEqual(['/app/inbox/c1']);
+    expect(calls(sent).filter((call) => call.includes('/conversations/c2/messages'))).toHaveLength(
+      1,
+    );
+    expect(screen.getByRole('link', { name: 'Baraka Otieno, pending' })).toHaveAttribute(
+      'aria-current',
+      'true',
+    );
+  });
+
   it('moves between conversations and works the open one from the keyboard', async () => {
     atFixedTime();
     signInAs(AGENT);
@@ -503,6 +544,33 @@ describe('inbox', () => {
     await waitFor(() =>
       expect(calls(sent)).toContain('GET /api/v1/conversations/c1/messages?before_id=m1&limit=50'),
     );
+  });
+
+  it('opens a long thread at its newest messages without reading older ones until scrolled up', async () => {
+    signInAs(AGENT);
+    const page = Array.from({ length: 50 }, (_, i) =>
+      messageWire(`p${i}`, 'c1', {
+        body: `Message ${i}`,
+        created_at: `2026-02-01T10:${String(i).padStart(2, '0')}:00Z`,
+      }),
+    );
+    const { sent } = service({
+      'GET /api/v1/conversations/c1/messages': (_, query) =>
+        query.has('before_id')
+          ? json({ items: [], has_more: false })
+          : json({ items: page, has_more: true, next_cursor: 'p0' }),
+    });
+    renderAt('/app/inbox/c1');
+    expect(await screen.findByText('Message 49')).toBeVisible();
+    const context = screen.getByRole('complementary', { name: 'Customer context' });
+    await within(context).findByText('No orders yet.');
+    const older = 'GET /api/v1/conversations/c1/messages?before_id=p0&limit=50';
+    expect(calls(sent)).not.toContain(older);
+
+    const pane = screen.getByRole('log', { name: 'Message timeline' });
+    pane.scrollTop = 0;
+    fireEvent.scroll(pane);
+    await waitFor(() => expect(calls(sent)).toContain(older));
   });
 
   it('reads the next page of conversations as the person nears the end of the list', async () => {

@@ -100,7 +100,11 @@ function Inbox() {
 
   const conversations = useInboxScreenStore((state) => state.conversations);
   const visible = useInboxScreenStore((state) => state.visibleConversations);
-  const selectedId = useInboxScreenStore((state) => state.selectedConversationId);
+  // With a thread in the address the selection only follows it: the screen does not draw again
+  // when the selection catches up with the address it already shows.
+  const selectedId = useInboxScreenStore((state) =>
+    addressId === undefined ? state.selectedConversationId : null,
+  );
   const loadState = useInboxScreenStore((state) => state.conversationState);
   const customers = useInboxScreenStore((state) => state.customers);
   const actions = useInboxScreenStore.getState();
@@ -165,6 +169,32 @@ function Inbox() {
     };
   }, [canUseCopilot]);
 
+  // An address changed from outside the screen (back and forward, a link elsewhere) is seen
+  // before the router draws it: the thread it names is asked for at once, so the service answers
+  // while the screen draws the new address. The browser tells of it with popstate and then
+  // hashchange; the second finds the read already begun.
+  useEffect(() => {
+    const readAhead = () => {
+      const named = /^#\/app\/inbox\/([^/?#]+)/.exec(window.location.hash)?.[1];
+      if (named === undefined) return;
+      let id: string;
+      try {
+        id = decodeURIComponent(named);
+      } catch {
+        return; // not an address this screen made; the router has its own say
+      }
+      if (id !== useInboxScreenStore.getState().selectedConversationId) {
+        void useInboxScreenStore.getState().readThreadAhead(id);
+      }
+    };
+    window.addEventListener('popstate', readAhead);
+    window.addEventListener('hashchange', readAhead);
+    return () => {
+      window.removeEventListener('popstate', readAhead);
+      window.removeEventListener('hashchange', readAhead);
+    };
+  }, []);
+
   // The address names the thread; without one, the selection (or the first card) takes it.
   useEffect(() => {
     if (addressId === undefined) {
@@ -177,7 +207,7 @@ function Inbox() {
       if (target && loadState === 'success' && stillHere) {
         navigate(`/app/inbox/${encodeURIComponent(target)}`, { replace: true });
       }
-    } else if (addressId !== selectedId) {
+    } else if (addressId !== useInboxScreenStore.getState().selectedConversationId) {
       void useInboxScreenStore.getState().selectConversation(addressId);
     }
   }, [addressId, selectedId, visible, loadState, navigate]);
@@ -276,6 +306,7 @@ function Inbox() {
         const next = visible[at === -1 ? 0 : Math.min(Math.max(at + move, 0), visible.length - 1)];
         if (!next || next.id === currentId) return;
         event.preventDefault();
+        void actions.readThreadAhead(next.id);
         navigate(`/app/inbox/${encodeURIComponent(next.id)}`);
       } else if (conversation && canReply && (key === 'r' || key === 'n')) {
         event.preventDefault();

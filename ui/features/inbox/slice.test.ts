@@ -311,6 +311,127 @@ describe('selecting a conversation', () => {
   });
 });
 
+describe('reading a thread ahead of its selection', () => {
+  // Each case: what happens between the read ahead and the selection, and the reads of the
+  // thread that must reach the service in all (one means the selection took the early read up).
+  const cases: Array<[string, (id: string) => Promise<void> | void, number]> = [
+    ['nothing: the selection takes the early read up', () => undefined, 1],
+    [
+      'asked again for the same thread (the click, then the address)',
+      (id) => store().readThreadAhead(id),
+      1,
+    ],
+    [
+      'a message arriving in the thread meanwhile: read again',
+      (id) => store().receiveMessage(messageFromWire(message('live', id))),
+      2,
+    ],
+    [
+      'another thread selected first: its own read, and this one read again',
+      async () => store().selectConversation('ra-other'),
+      2,
+    ],
+  ];
+  it.each(cases)('%s', async (_, between, reads) => {
+    const id = `ra-${reads}-${_.length}`;
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation(id), conversation('ra-other')),
+        [`GET /api/v1/conversations/${id}/messages`]: thread(id, `${id}-m1`, `${id}-m2`),
+        'GET /api/v1/conversations/ra-other/messages': thread('ra-other', 'ra-other-m1'),
+      }),
+    );
+    await store().loadConversations();
+    sent.length = 0;
+
+    void store().readThreadAhead(id);
+    await between(id);
+    await store().selectConversation(id);
+
+    expect(
+      calls(sent).filter((call) => call === `GET /api/v1/conversations/${id}/messages`),
+    ).toHaveLength(reads);
+    expect(store().selectedConversationId).toBe(id);
+    expect(
+      store()
+        .messages.filter((m) => m.conversationId === id)
+        .map((m) => m.id),
+    ).toEqual(expect.arrayContaining([`${id}-m1`, `${id}-m2`]));
+  });
+
+  it('holds the thread as soon as it lands, unless the thread changed meanwhile', async () => {
+    const waiting: Array<(response: Response) => void> = [];
+    const answer = async (response: Response) => {
+      await vi.waitFor(() => expect(waiting).toHaveLength(1));
+      waiting.shift()?.(response);
+    };
+    fakeFetch(
+      routes({
+        'GET /api/v1/conversations': list(conversation('ra-held'), conversation('ra-late')),
+        'GET /api/v1/conversations/ra-held/messages': thread('ra-held', 'ra-held-m1'),
+        'GET /api/v1/conversations/ra-late/messages': () =>
+          new Promise<Response>((resolve) => waiting.push(resolve)),
+      }),
+    );
+    await store().loadConversations();
+
+    // Landed before anything selects it: held already, the selection still to come.
+    const first = store().readThreadAhead('ra-late');
+    await answer(thread('ra-late', 'ra-late-m1')());
+    await first;
+    expect(store().messages.map((m) => m.id)).toContain('ra-late-m1');
+    expect(store().selectedConversationId).toBe('ra-held');
+
+    // A customer writes in while a second early read is on its way: the read, older than the
+    // message, must not put the thread back without it.
+    await store().selectConversation('ra-late');
+    const second = store().readThreadAhead('ra-late');
+    await store().receiveMessage(messageFromWire(message('ra-late-m2', 'ra-late')));
+    await answer(thread('ra-late', 'ra-late-m1')());
+    await second;
+    expect(
+      store()
+        .messages.filter((m) => m.conversationId === 'ra-late')
+        .map((m) => m.id),
+    ).toEqual(['ra-late-m1', 'ra-late-m2']);
+  });
+
+  it('an early read that failed is not taken up: the selection asks again and holds the thread', async () => {
+    let answers = 0;
+    const { sent } = fakeFetch(
+      routes({
+        'GET /api/v1/conversations/ra-fail/messages': () =>
+          ++answers === 1 ? json({ detail: 'busy' }, 503) : thread('ra-fail', 'ra-fail-m1')(),
+      }),
+    );
+
+    await store().readThreadAhead('ra-fail');
+    await store().selectConversation('ra-fail');
+
+    expect(calls(sent)).toEqual([
+      'GET /api/v1/conversations/ra-fail/messages',
+      'GET /api/v1/conversations/ra-fail/messages',
+    ]);
+    expect(store().messages.map((m) => m.id)).toContain('ra-fail-m1');
+    expect(store().toast).toBeNull();
+  });
+
+  it('is taken up once: opening the thread again later reads it afresh', async () => {
+    const { sent } = fakeFetch(
+      routes({ 'GET /api/v1/conversations/ra-once/messages': thread('ra-once', 'ra-once-m1') }),
+    );
+
+    void store().readThreadAhead('ra-once');
+    await store().selectConversation('ra-once');
+    await store().selectConversation('ra-once');
+
+    expect(calls(sent)).toEqual([
+      'GET /api/v1/conversations/ra-once/messages',
+      'GET /api/v1/conversations/ra-once/messages',
+    ]);
+  });
+});
+
 describe('changes', () => {
   async function loaded(extra: Record<string, RouteAnswer> = {}) {
     const fake = fakeFetch(

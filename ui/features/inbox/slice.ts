@@ -51,6 +51,13 @@ export interface ConversationsActions {
   setConversationSearch(text: string): Promise<void>;
   selectConversation(id: string): Promise<void>;
   /**
+   * Starts reading the newest page of a thread the person is about to open (a card clicked, a
+   * key pressed, the address changed), so the service answers while the new address is being
+   * drawn; the thread is held as soon as it lands, and the selection that follows takes this
+   * read up instead of asking again. Resolves once the read has settled, whichever way.
+   */
+  readThreadAhead(id: string): Promise<void>;
+  /**
    * Resolves true when the service took the message, so a composer can keep unsent text.
    * `aiDraftId` names the copilot draft the text came from.
    */
@@ -178,6 +185,10 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
       return read;
     };
     const threadChanged = (id: string) => lastRead.delete(id);
+
+    // The thread read ahead of its selection, and the first read that counts as that one. Only
+    // the next selection may take it up, and only for the same thread.
+    let ahead: { id: string; since: number } | null = null;
 
     const replaceConversation = (conversation: Conversation) =>
       set((state) => ({
@@ -351,15 +362,40 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
       selectConversation: async (id) => {
         const conversation = held(id);
         readWhenHeld = conversation ? null : id;
+        const since = ahead?.id === id ? ahead.since : undefined;
+        ahead = null;
         set({ selectedConversationId: id });
         try {
-          const fresh = await readThread(id);
+          const fresh = await readThread(id, since);
           set(holdThread(id, fresh));
         } catch {
           get().showToast('error', 'Thread unavailable', 'Could not load messages.');
         }
         if (!conversation || conversation.unreadCount === 0) return;
         await markReadAndReload(id);
+      },
+
+      readThreadAhead: (id) => {
+        // Asked again for the same thread (the click, then the address it changes): one read.
+        const last = lastRead.get(id);
+        if (ahead?.id === id && last && last.mark >= ahead.since) {
+          return last.read.then(
+            () => undefined,
+            () => undefined,
+          );
+        }
+        ahead = { id, since: reads + 1 };
+        const read = readThread(id);
+        const mark = reads;
+        // Held as soon as it lands, so the screen drawing the new address finds the thread there
+        // and draws it in the same pass; unless a change to the thread (or a later read of it)
+        // has made it stale meanwhile.
+        return read.then(
+          (page) => {
+            if (lastRead.get(id)?.mark === mark) set(holdThread(id, page));
+          },
+          () => undefined,
+        );
       },
 
       sendMockMessage: async (conversationId, text, messageType = 'text', options = {}) => {

@@ -1,7 +1,7 @@
 // The middle column's header and timeline. The timeline draws only the bubbles in view, opens
 // at its newest message, and reads older messages in from the service before the person
 // scrolls up to them, so a thread of thousands opens, scrolls and switches like a short one.
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { measureElement, useVirtualizer } from '@tanstack/react-virtual';
 import { PanelRightClose, PanelRightOpen } from 'lucide-react';
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Button } from '@/components/button';
@@ -246,6 +246,16 @@ function ThreadWindow({
     initialMeasurementsCache: measuredThreads.get(conversationId) ?? [],
     // Scrolling moves the bubbles without drawing them again; only a new range draws.
     directDomUpdates: true,
+    // A bubble never measured is placed at the estimate when it is attached, and measured with
+    // all the others by the resize observer once the page is laid out, in one batch before the
+    // frame is painted; measuring each as it is attached would lay the page out again, and draw
+    // the window again, once per bubble.
+    measureElement: (element, entry, instance) =>
+      entry
+        ? measureElement(element, entry, instance)
+        : (instance.itemSizeCache.get(
+            instance.options.getItemKey(instance.indexFromElement(element)),
+          ) ?? ESTIMATED_HEIGHT),
   });
   useEffect(
     () => () => {
@@ -273,8 +283,11 @@ function ThreadWindow({
 
   // Older messages are asked for while a screenful or so is still left above, so scrolling up
   // rarely meets the top before they are there.
-  const first = virtualizer.getVirtualItems()[0]?.index ?? 0;
-  const nearStart = first < READ_AHEAD;
+  // Before the pane's height is known (the window's very first drawing) no bubble is placed yet;
+  // that is not the top of the thread, and asking then would read an older page, at the cost of
+  // the first frame, that the person may never scroll to.
+  const first = virtualizer.getVirtualItems()[0]?.index;
+  const nearStart = first !== undefined && first < READ_AHEAD;
   const oldest = messages[0]?.id;
   const [paging, setPaging] = useState(false);
   useEffect(() => {
