@@ -58,8 +58,12 @@ function useHeldSearch(searchIndex: PaletteProps['searchIndex']) {
   }, [open, query, searchIndex, showSearchResults, match]);
 }
 
-/** Closes the palette when the address changes by other means (a link, Back, a shortcut). */
-function useCloseOnNavigation(close: () => void) {
+/**
+ * Closes the palette when the address changes by other means (a link, Back, a shortcut). Hands
+ * back what the palette calls when it navigates itself: the router may draw that address only
+ * once the screen has loaded, and by then the palette may be open again, which must stay open.
+ */
+function useCloseOnNavigation(close: () => void): (route: string) => void {
   const { pathname } = useLocation();
   const shown = useRef(pathname);
   useEffect(() => {
@@ -67,6 +71,9 @@ function useCloseOnNavigation(close: () => void) {
     shown.current = pathname;
     close();
   }, [pathname, close]);
+  return useCallback((route: string) => {
+    shown.current = route.split(/[?#]/)[0] ?? route;
+  }, []);
 }
 
 function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGroup[] {
@@ -95,6 +102,21 @@ function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGrou
     };
   }, [open, remoteSearch, trimmed]);
   return groups.query === trimmed && trimmed !== '' ? groups.groups : [];
+}
+
+/**
+ * The highlighted entry, kept here rather than left to the command list: when several entries
+ * leave in one go (the records shown until the pause ends), the list loses its highlight and
+ * Enter chooses nothing. An entry no longer listed hands the highlight to the first one listed;
+ * each opening starts from the first.
+ */
+function useHighlight(open: boolean, listed: readonly string[]) {
+  const [chosen, setChosen] = useState('');
+  useEffect(() => {
+    if (!open) setChosen('');
+  }, [open]);
+  const value = listed.includes(chosen) ? chosen : (listed[0] ?? '');
+  return { value, set: setChosen };
 }
 
 // Drawn again only when its record changes: typing on keeps most of the rows.
@@ -159,7 +181,7 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
 
   const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
   useHeldSearch(searchIndex);
-  useCloseOnNavigation(closeSearch);
+  const navigatingTo = useCloseOnNavigation(closeSearch);
   const remoteGroups = useRemoteSearch(remoteSearch);
 
   const commands = useMemo(
@@ -177,10 +199,17 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   const choose = useCallback(
     (route: string) => {
       closeSearch();
+      navigatingTo(route);
       navigate(route);
     },
-    [closeSearch, navigate],
+    [closeSearch, navigate, navigatingTo],
   );
+  const drawn = useMemo(() => results.slice(0, RECORDS_DRAWN), [results]);
+  const highlight = useHighlight(open, [
+    ...drawn.map((record) => record.id),
+    ...extra.flatMap((group) => group.records.map((record) => record.id)),
+    ...commands.map((command) => command.id),
+  ]);
   const hasRecords = results.length > 0 || extra.length > 0;
   const noMatch = query.trim() !== '' && !searching && !hasRecords;
 
@@ -200,7 +229,13 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
         >
           <DialogPrimitive.Title className="sr-only">Search and commands</DialogPrimitive.Title>
           {/* Records are already matched by the search; the dialog only ranks the commands. */}
-          <Command shouldFilter={false} label="Search and commands" loop>
+          <Command
+            shouldFilter={false}
+            label="Search and commands"
+            loop
+            value={highlight.value}
+            onValueChange={highlight.set}
+          >
             <Command.Input
               value={query}
               onValueChange={setSearchQuery}
@@ -219,7 +254,7 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
             >
               {results.length > 0 ? (
                 <Command.Group heading="Records">
-                  {results.slice(0, RECORDS_DRAWN).map((record) => (
+                  {drawn.map((record) => (
                     <RecordItem key={record.id} record={record} onChoose={choose} />
                   ))}
                 </Command.Group>
