@@ -39,23 +39,35 @@ export const REMOTE_SEARCH_PAUSE_MS = 250;
  */
 export const RECORDS_DRAWN = 30;
 
+/** A query typed into the field, and when (`performance.now()`). */
+interface Typed {
+  query: string;
+  at: number;
+}
+
 /**
  * The held records' answer to the query, once the keys rest for the pause: a burst of keys is
  * answered once, and typing on only re-tests the records that matched the query before.
  */
-function useHeldSearch(searchIndex: PaletteProps['searchIndex']) {
+function useHeldSearch(
+  searchIndex: PaletteProps['searchIndex'],
+  typed: { current: Typed | undefined },
+) {
   const open = useCoreStore((state) => state.isSearchOpen);
   const query = useCoreStore((state) => state.searchQuery);
   const showSearchResults = useCoreStore((state) => state.showSearchResults);
   const [match] = useState(narrowingMatcher);
   useEffect(() => {
     if (!open) return;
+    // The key that made this query, once: an opening or a query set by other means waits it all.
+    const typedAt = typed.current?.query === query ? typed.current.at : undefined;
+    typed.current = undefined;
     const controller = new AbortController();
-    void searchAfterPause(query, searchIndex, controller.signal, match).then((results) => {
+    void searchAfterPause(query, searchIndex, controller.signal, match, typedAt).then((results) => {
       if (results) showSearchResults(query, results);
     });
     return () => controller.abort();
-  }, [open, query, searchIndex, showSearchResults, match]);
+  }, [open, query, searchIndex, showSearchResults, match, typed]);
 }
 
 /**
@@ -180,7 +192,16 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   const closeSearch = useCoreStore((state) => state.closeSearch);
 
   const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
-  useHeldSearch(searchIndex);
+  // When the field last changed: the pause runs from the key, not from after its render.
+  const typed = useRef<Typed | undefined>(undefined);
+  const type = useCallback(
+    (next: string) => {
+      typed.current = { query: next, at: performance.now() };
+      setSearchQuery(next);
+    },
+    [setSearchQuery],
+  );
+  useHeldSearch(searchIndex, typed);
   const navigatingTo = useCloseOnNavigation(closeSearch);
   const remoteGroups = useRemoteSearch(remoteSearch);
 
@@ -238,7 +259,7 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
           >
             <Command.Input
               value={query}
-              onValueChange={setSearchQuery}
+              onValueChange={type}
               placeholder={SEARCH_PLACEHOLDER}
               className="h-12 w-full border-b border-line bg-transparent px-4 text-sm text-fg-primary outline-none placeholder:text-muted"
             />

@@ -133,6 +133,24 @@ describe('the pause before answering', () => {
     await expect(staleAnswer).resolves.toBeNull();
   });
 
+  it('counts the pause from when the query was typed', async () => {
+    vi.useFakeTimers();
+    const index = [rec('a', 'Amina Otieno')];
+    const answered = vi.fn();
+    const typedAt = performance.now() - 30;
+    void searchAfterPause(
+      'amina',
+      () => index,
+      new AbortController().signal,
+      undefined,
+      typedAt,
+    ).then(answered);
+    await vi.advanceTimersByTimeAsync(40);
+    expect(answered).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(answered).toHaveBeenCalledWith(index);
+  });
+
   it('reads the index when the pause ends, so records loaded meanwhile are found', async () => {
     vi.useFakeTimers();
     let held: SearchRecord[] = [];

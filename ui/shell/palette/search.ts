@@ -108,18 +108,24 @@ export function narrowingMatcher(): (
 /**
  * The query's answer after the pause, so a burst of keys is answered once; a query superseded
  * meanwhile (its signal aborted) never answers. `match` may remember earlier answers
- * (`narrowingMatcher`).
+ * (`narrowingMatcher`). `typedAt` (on the `performance.now()` clock) is when the query was
+ * typed: the pause runs from the key, not from whenever the page got round to asking.
  */
 export function searchAfterPause(
   query: string,
   index: () => readonly SearchRecord[],
   signal: AbortSignal,
   match: (query: string, index: readonly SearchRecord[]) => SearchRecord[] = matchRecords,
+  typedAt?: number,
 ): Promise<SearchRecord[] | null> {
+  const waited = typedAt === undefined ? 0 : Math.max(0, performance.now() - typedAt);
   return new Promise((resolve) => {
-    const timer = setTimeout(() => {
-      resolve(signal.aborted ? null : match(query, index()));
-    }, SEARCH_PAUSE_MS);
+    const timer = setTimeout(
+      () => {
+        resolve(signal.aborted ? null : match(query, index()));
+      },
+      Math.max(0, SEARCH_PAUSE_MS - waited),
+    );
     signal.addEventListener(
       'abort',
       () => {
