@@ -275,8 +275,10 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
             >
               {results.length > 0 ? (
                 <Command.Group heading="Records">
-                  {drawn.map((record) => (
-                    <RecordItem key={record.id} record={record} onChoose={choose} />
+                  {/* Keyed by place: a new answer rewrites the rows drawn before it instead of
+                      removing them and adding new ones, which the list registers one by one. */}
+                  {drawn.map((record, place) => (
+                    <RecordItem key={place} record={record} onChoose={choose} />
                   ))}
                 </Command.Group>
               ) : null}

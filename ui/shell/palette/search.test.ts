@@ -33,6 +33,20 @@ describe('matching held records', () => {
     expect(matchRecords(query, index).map((r) => r.id)).toEqual(ids);
   });
 
+  it.each([
+    ['a match never runs from one record into the next', '0 customer', []],
+    ['a record holding the query twice is listed once', 'amina', ['d1', 'd3']],
+    ['the last record is found', 'kamau', ['d3']],
+  ])('%s', (_name, query, ids) => {
+    const held = [
+      rec('d0', 'Person 0'),
+      rec('d1', 'Amina Amina'),
+      rec('d2', 'Person 2'),
+      rec('d3', 'Amina Kamau', ['amina@example.com']),
+    ];
+    expect(matchRecords(query, held).map((r) => r.id)).toEqual(ids);
+  });
+
   it('finds a record by a keyword that is not shown, without limit', () => {
     const many = Array.from({ length: 50 }, (_, i) => rec(`k${i}`, 'Same', ['amina@example.com']));
     expect(matchRecords('amina@', many)).toHaveLength(50);
@@ -40,9 +54,13 @@ describe('matching held records', () => {
 });
 
 describe('typing on', () => {
-  const people = ['Amina Otieno', 'Amani Kamau', 'Aminata Njeri', 'Brian Otieno'].map((name, i) =>
-    rec(`p${i}`, name),
-  );
+  // Enough others that the few matches are narrowed one by one, not searched for again.
+  const people = [
+    ...['Amina Otieno', 'Amani Kamau', 'Aminata Njeri', 'Brian Otieno'].map((name, i) =>
+      rec(`p${i}`, name),
+    ),
+    ...Array.from({ length: 40 }, (_, i) => rec(`f${i}`, `Wekesa ${i}`)),
+  ];
   const later = [...people, rec('p4', 'Amina Wafula')];
 
   // Each step against the plain match over the same index: narrowing may only save work.
