@@ -39,6 +39,9 @@ export const REMOTE_SEARCH_PAUSE_MS = 250;
  */
 export const RECORDS_DRAWN = 30;
 
+/** Longest a key's change of the field is taken to follow its key press. */
+const KEY_TO_INPUT_MS = 50;
+
 /** A query typed into the field, and when (`performance.now()`). */
 interface Typed {
   query: string;
@@ -194,9 +197,14 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
   // When the field last changed: the pause runs from the key, not from after its render.
   const typed = useRef<Typed | undefined>(undefined);
+  const keyAt = useRef<number | undefined>(undefined);
   const type = useCallback(
     (next: string) => {
-      typed.current = { query: next, at: performance.now() };
+      const now = performance.now();
+      // The key's own time when this change comes from one just pressed (a paste has none).
+      const at = keyAt.current !== undefined && now - keyAt.current < KEY_TO_INPUT_MS;
+      typed.current = { query: next, at: at ? (keyAt.current ?? now) : now };
+      keyAt.current = undefined;
       setSearchQuery(next);
     },
     [setSearchQuery],
@@ -260,6 +268,9 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
             <Command.Input
               value={query}
               onValueChange={type}
+              onKeyDown={(event) => {
+                keyAt.current = event.timeStamp;
+              }}
               placeholder={SEARCH_PLACEHOLDER}
               className="h-12 w-full border-b border-line bg-transparent px-4 text-sm text-fg-primary outline-none placeholder:text-muted"
             />
