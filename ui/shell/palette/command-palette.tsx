@@ -146,7 +146,8 @@ const RecordItem = memo(function RecordItem({
     <Command.Item
       value={record.id}
       onSelect={() => onChoose(record.route)}
-      className="flex cursor-pointer items-center gap-3 rounded-md px-3 py-2 text-sm data-[selected=true]:bg-soft"
+      // Rows scrolled out of the list's view are laid out and painted only once scrolled to.
+      className="flex cursor-pointer items-center gap-3 rounded-md px-3 py-2 text-sm [contain-intrinsic-size:auto_3.25rem] [content-visibility:auto] data-[selected=true]:bg-soft"
     >
       <span className="shrink-0 rounded bg-subtle px-1.5 py-0.5 text-[0.625rem] font-semibold uppercase tracking-wide text-fg-secondary">
         {record.type}
