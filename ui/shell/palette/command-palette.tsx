@@ -34,10 +34,11 @@ export const REMOTE_SEARCH_PAUSE_MS = 250;
 
 /**
  * Records drawn at once. The search keeps every match, but each drawn row costs its part of
- * the frame at every key: a hundred rows alone took two frames. Thirty is five times what the
- * list shows; past them the footer says how many more match.
+ * the frame that shows an answer: a hundred rows alone took two frames, and thirty still put a
+ * key past one on software compositing. Fifteen is two and a half times what the list shows;
+ * past them the footer says how many more match.
  */
-export const RECORDS_DRAWN = 30;
+export const RECORDS_DRAWN = 15;
 
 /** Longest a key's change of the field is taken to follow its key press. */
 const KEY_TO_INPUT_MS = 50;
