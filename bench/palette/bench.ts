@@ -179,10 +179,19 @@ async function inChromium(): Promise<{ held: number; keys: Key[] }> {
     await cdp?.send('Profiler.enable');
     await cdp?.send('Profiler.setSamplingInterval', { interval: 200 });
     await cdp?.send('Profiler.start');
+    // BENCH_TRACE=FILE keeps a timeline trace of the typing (frames, style, layout, paint).
+    const trace = process.env.BENCH_TRACE;
+    if (trace) {
+      await browser.startTracing(page, {
+        path: trace,
+        categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline.frame'],
+      });
+    }
     const figures = await measure({
       evaluate: <T>(expression: string) => page.evaluate(expression) as Promise<T>,
       press: (key) => page.keyboard.press(key),
     });
+    if (trace) await browser.stopTracing();
     if (cdp && profile) {
       const { profile: taken } = await cdp.send('Profiler.stop');
       writeFileSync(profile, JSON.stringify(taken));

@@ -1,6 +1,7 @@
 // The dashboard, analytics and the command palette against the real local service and its demo
 // organization: the figures on screen are the service's, a paid order moves the revenue, and
-// the palette finds a customer the workspace has not loaded and opens screens by keyboard.
+// the palette finds a customer the workspace has not loaded and opens screens by keyboard, and
+// where the window is composited in software its backdrop is dimmed, not blurred.
 import type { Page } from '@playwright/test';
 import { read } from '../support/conversations';
 import { issueToken } from '../support/tokens';
@@ -114,4 +115,19 @@ test('the palette finds a customer by a phone fragment and opens screens from th
   await expect(palette.getByRole('option').first()).toHaveText('Open Orders');
   await page.keyboard.press('Enter');
   await expect(page).toHaveURL(/#\/app\/orders$/);
+});
+
+test('where Chromium composites in software, the palette dims the workspace without blurring it', async ({
+  page,
+}) => {
+  await signIn(page);
+  // The browser tests run Chromium with --disable-gpu: its WebGL renderer is a software one.
+  await expect(page.locator('html')).toHaveAttribute('data-compositing', 'software');
+  await page.keyboard.press('Control+k');
+  await expect(page.getByRole('dialog', { name: 'Search and commands' })).toBeVisible();
+  const backdrop = await page.locator('[class*="backdrop-blur"]').evaluate((overlay) => {
+    const style = getComputedStyle(overlay);
+    return { filter: style.backdropFilter, dim: style.backgroundColor };
+  });
+  expect(backdrop).toEqual({ filter: 'none', dim: 'rgba(7, 13, 12, 0.7)' });
 });

@@ -9,7 +9,8 @@ import { fileURLToPath } from 'node:url';
 
 export const root = fileURLToPath(new URL('../..', import.meta.url));
 export const serviceBinary = join(root, 'build/service/corvel-crm-service');
-export const webBuild = join(root, 'build/web');
+/** The browser build of the UI; CORVEL_WEB_BUILD names another (a worktree sharing build/). */
+export const webBuild = process.env.CORVEL_WEB_BUILD ?? join(root, 'build/web');
 /** Where the desktop build of the UI reaches the service (compiled into it). */
 export const desktopServiceUrl = new URL(process.env.CRM_API_BASE_URL ?? 'http://127.0.0.1:8080');
 

@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { App } from '@/app/app';
 import { useAppStore } from '@/app/store';
 import { paintBootCanvas } from '@/components/theme/boot-canvas';
+import { markCompositingWhenIdle } from '@/components/theme/compositing';
 import '@/styles.css';
 
 paintBootCanvas();
@@ -17,4 +18,5 @@ if (container) {
       <App boot={boot} />
     </StrictMode>,
   );
+  markCompositingWhenIdle();
 }

@@ -71,6 +71,25 @@ describe('the command palette', () => {
     expect(useAppStore.getState()).toMatchObject({ isSearchOpen: false, searchQuery: '' });
   });
 
+  it('highlights the first entry left once the records shown before the answer are gone', async () => {
+    // Several records leave at once, the highlighted one first.
+    useAppStore.setState({
+      visibleCustomers: ['Amina Otieno', 'Brian Kiprop', 'Cynthia Mutua'].map((name, i) =>
+        customerFromWire(customerWire(`c-0${i}`, { display_name: name })),
+      ),
+    });
+    const { dialog, input, router } = await openPalette(['customers.view', 'orders.view']);
+    await within(dialog).findByRole('option', { name: /Amina Otieno/ });
+    await userEvent.type(input, 'open orders');
+    await within(dialog).findByText('No records match "open orders"');
+    expect(within(dialog).getByRole('option', { name: 'Open Orders' })).toHaveAttribute(
+      'aria-selected',
+      'true',
+    );
+    await userEvent.keyboard('{Enter}');
+    expect(router.state.location.pathname).toBe('/app/orders');
+  });
+
   it('finds records the workspace does not hold through the service, opening them in the app', async () => {
     const { dialog, input, router, sent } = await openPalette(['customers.view']);
     await userEvent.type(input, '0799');

@@ -34,32 +34,52 @@ export const REMOTE_SEARCH_PAUSE_MS = 250;
 
 /**
  * Records drawn at once. The search keeps every match, but each drawn row costs its part of
- * the frame at every key: a hundred rows alone took two frames. Thirty is five times what the
- * list shows; past them the footer says how many more match.
+ * the frame that shows an answer: a hundred rows alone took two frames, and thirty still put a
+ * key past one on software compositing. Fifteen is two and a half times what the list shows;
+ * past them the footer says how many more match.
  */
-export const RECORDS_DRAWN = 30;
+export const RECORDS_DRAWN = 15;
+
+/** Longest a key's change of the field is taken to follow its key press. */
+const KEY_TO_INPUT_MS = 50;
+
+/** A query typed into the field, and when (`performance.now()`). */
+interface Typed {
+  query: string;
+  at: number;
+}
 
 /**
  * The held records' answer to the query, once the keys rest for the pause: a burst of keys is
  * answered once, and typing on only re-tests the records that matched the query before.
  */
-function useHeldSearch(searchIndex: PaletteProps['searchIndex']) {
+function useHeldSearch(
+  searchIndex: PaletteProps['searchIndex'],
+  typed: { current: Typed | undefined },
+) {
   const open = useCoreStore((state) => state.isSearchOpen);
   const query = useCoreStore((state) => state.searchQuery);
   const showSearchResults = useCoreStore((state) => state.showSearchResults);
   const [match] = useState(narrowingMatcher);
   useEffect(() => {
     if (!open) return;
+    // The key that made this query, once: an opening or a query set by other means waits it all.
+    const typedAt = typed.current?.query === query ? typed.current.at : undefined;
+    typed.current = undefined;
     const controller = new AbortController();
-    void searchAfterPause(query, searchIndex, controller.signal, match).then((results) => {
+    void searchAfterPause(query, searchIndex, controller.signal, match, typedAt).then((results) => {
       if (results) showSearchResults(query, results);
     });
     return () => controller.abort();
-  }, [open, query, searchIndex, showSearchResults, match]);
+  }, [open, query, searchIndex, showSearchResults, match, typed]);
 }
 
-/** Closes the palette when the address changes by other means (a link, Back, a shortcut). */
-function useCloseOnNavigation(close: () => void) {
+/**
+ * Closes the palette when the address changes by other means (a link, Back, a shortcut). Hands
+ * back what the palette calls when it navigates itself: the router may draw that address only
+ * once the screen has loaded, and by then the palette may be open again, which must stay open.
+ */
+function useCloseOnNavigation(close: () => void): (route: string) => void {
   const { pathname } = useLocation();
   const shown = useRef(pathname);
   useEffect(() => {
@@ -67,6 +87,9 @@ function useCloseOnNavigation(close: () => void) {
     shown.current = pathname;
     close();
   }, [pathname, close]);
+  return useCallback((route: string) => {
+    shown.current = route.split(/[?#]/)[0] ?? route;
+  }, []);
 }
 
 function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGroup[] {
@@ -97,6 +120,21 @@ function useRemoteSearch(remoteSearch: PaletteProps['remoteSearch']): RemoteGrou
   return groups.query === trimmed && trimmed !== '' ? groups.groups : [];
 }
 
+/**
+ * The highlighted entry, kept here rather than left to the command list: when several entries
+ * leave in one go (the records shown until the pause ends), the list loses its highlight and
+ * Enter chooses nothing. An entry no longer listed hands the highlight to the first one listed;
+ * each opening starts from the first.
+ */
+function useHighlight(open: boolean, listed: readonly string[]) {
+  const [chosen, setChosen] = useState('');
+  useEffect(() => {
+    if (!open) setChosen('');
+  }, [open]);
+  const value = listed.includes(chosen) ? chosen : (listed[0] ?? '');
+  return { value, set: setChosen };
+}
+
 // Drawn again only when its record changes: typing on keeps most of the rows.
 const RecordItem = memo(function RecordItem({
   record,
@@ -109,7 +147,8 @@ const RecordItem = memo(function RecordItem({
     <Command.Item
       value={record.id}
       onSelect={() => onChoose(record.route)}
-      className="flex cursor-pointer items-center gap-3 rounded-md px-3 py-2 text-sm data-[selected=true]:bg-soft"
+      // Rows scrolled out of the list's view are laid out and painted only once scrolled to.
+      className="flex cursor-pointer items-center gap-3 rounded-md px-3 py-2 text-sm [contain-intrinsic-size:auto_3.25rem] [content-visibility:auto] data-[selected=true]:bg-soft"
     >
       <span className="shrink-0 rounded bg-subtle px-1.5 py-0.5 text-[0.625rem] font-semibold uppercase tracking-wide text-fg-secondary">
         {record.type}
@@ -158,8 +197,22 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   const closeSearch = useCoreStore((state) => state.closeSearch);
 
   const setSearchQuery = useCoreStore((state) => state.setSearchQuery);
-  useHeldSearch(searchIndex);
-  useCloseOnNavigation(closeSearch);
+  // When the field last changed: the pause runs from the key, not from after its render.
+  const typed = useRef<Typed | undefined>(undefined);
+  const keyAt = useRef<number | undefined>(undefined);
+  const type = useCallback(
+    (next: string) => {
+      const now = performance.now();
+      // The key's own time when this change comes from one just pressed (a paste has none).
+      const at = keyAt.current !== undefined && now - keyAt.current < KEY_TO_INPUT_MS;
+      typed.current = { query: next, at: at ? (keyAt.current ?? now) : now };
+      keyAt.current = undefined;
+      setSearchQuery(next);
+    },
+    [setSearchQuery],
+  );
+  useHeldSearch(searchIndex, typed);
+  const navigatingTo = useCloseOnNavigation(closeSearch);
   const remoteGroups = useRemoteSearch(remoteSearch);
 
   const commands = useMemo(
@@ -177,10 +230,17 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
   const choose = useCallback(
     (route: string) => {
       closeSearch();
+      navigatingTo(route);
       navigate(route);
     },
-    [closeSearch, navigate],
+    [closeSearch, navigate, navigatingTo],
   );
+  const drawn = useMemo(() => results.slice(0, RECORDS_DRAWN), [results]);
+  const highlight = useHighlight(open, [
+    ...drawn.map((record) => record.id),
+    ...extra.flatMap((group) => group.records.map((record) => record.id)),
+    ...commands.map((command) => command.id),
+  ]);
   const hasRecords = results.length > 0 || extra.length > 0;
   const noMatch = query.trim() !== '' && !searching && !hasRecords;
 
@@ -200,10 +260,19 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
         >
           <DialogPrimitive.Title className="sr-only">Search and commands</DialogPrimitive.Title>
           {/* Records are already matched by the search; the dialog only ranks the commands. */}
-          <Command shouldFilter={false} label="Search and commands" loop>
+          <Command
+            shouldFilter={false}
+            label="Search and commands"
+            loop
+            value={highlight.value}
+            onValueChange={highlight.set}
+          >
             <Command.Input
               value={query}
-              onValueChange={setSearchQuery}
+              onValueChange={type}
+              onKeyDown={(event) => {
+                keyAt.current = event.timeStamp;
+              }}
               placeholder={SEARCH_PLACEHOLDER}
               className="h-12 w-full border-b border-line bg-transparent px-4 text-sm text-fg-primary outline-none placeholder:text-muted"
             />
@@ -219,8 +288,10 @@ export function CommandPalette({ navItems, searchIndex, remoteSearch }: PaletteP
             >
               {results.length > 0 ? (
                 <Command.Group heading="Records">
-                  {results.slice(0, RECORDS_DRAWN).map((record) => (
-                    <RecordItem key={record.id} record={record} onChoose={choose} />
+                  {/* Keyed by place: a new answer rewrites the rows drawn before it instead of
+                      removing them and adding new ones, which the list registers one by one. */}
+                  {drawn.map((record, place) => (
+                    <RecordItem key={place} record={record} onChoose={choose} />
                   ))}
                 </Command.Group>
               ) : null}

@@ -33,6 +33,20 @@ describe('matching held records', () => {
     expect(matchRecords(query, index).map((r) => r.id)).toEqual(ids);
   });
 
+  it.each([
+    ['a match never runs from one record into the next', '0 customer', []],
+    ['a record holding the query twice is listed once', 'amina', ['d1', 'd3']],
+    ['the last record is found', 'kamau', ['d3']],
+  ])('%s', (_name, query, ids) => {
+    const held = [
+      rec('d0', 'Person 0'),
+      rec('d1', 'Amina Amina'),
+      rec('d2', 'Person 2'),
+      rec('d3', 'Amina Kamau', ['amina@example.com']),
+    ];
+    expect(matchRecords(query, held).map((r) => r.id)).toEqual(ids);
+  });
+
   it('finds a record by a keyword that is not shown, without limit', () => {
     const many = Array.from({ length: 50 }, (_, i) => rec(`k${i}`, 'Same', ['amina@example.com']));
     expect(matchRecords('amina@', many)).toHaveLength(50);
@@ -40,9 +54,13 @@ describe('matching held records', () => {
 });
 
 describe('typing on', () => {
-  const people = ['Amina Otieno', 'Amani Kamau', 'Aminata Njeri', 'Brian Otieno'].map((name, i) =>
-    rec(`p${i}`, name),
-  );
+  // Enough others that the few matches are narrowed one by one, not searched for again.
+  const people = [
+    ...['Amina Otieno', 'Amani Kamau', 'Aminata Njeri', 'Brian Otieno'].map((name, i) =>
+      rec(`p${i}`, name),
+    ),
+    ...Array.from({ length: 40 }, (_, i) => rec(`f${i}`, `Wekesa ${i}`)),
+  ];
   const later = [...people, rec('p4', 'Amina Wafula')];
 
   // Each step against the plain match over the same index: narrowing may only save work.
@@ -131,6 +149,24 @@ describe('the pause before answering', () => {
     stale.abort();
     await vi.advanceTimersByTimeAsync(80);
     await expect(staleAnswer).resolves.toBeNull();
+  });
+
+  it('counts the pause from when the query was typed', async () => {
+    vi.useFakeTimers();
+    const index = [rec('a', 'Amina Otieno')];
+    const answered = vi.fn();
+    const typedAt = performance.now() - 30;
+    void searchAfterPause(
+      'amina',
+      () => index,
+      new AbortController().signal,
+      undefined,
+      typedAt,
+    ).then(answered);
+    await vi.advanceTimersByTimeAsync(40);
+    expect(answered).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(answered).toHaveBeenCalledWith(index);
   });
 
   it('reads the index when the pause ends, so records loaded meanwhile are found', async () => {

@@ -77,12 +77,63 @@ function haystack(record: SearchRecord): string {
   return text;
 }
 
+/**
+ * An index's searched text as one string, each record's text ended by a character no query
+ * holds, with where each record's text starts. One search through it finds the next record
+ * holding the query far faster than a test of each record's own text.
+ */
+interface IndexText {
+  text: string;
+  starts: Int32Array;
+}
+
+const SEPARATOR = '\u0000';
+const indexTexts = new WeakMap<readonly SearchRecord[], IndexText>();
+
+function indexText(index: readonly SearchRecord[]): IndexText {
+  let kept = indexTexts.get(index);
+  if (kept === undefined) {
+    const starts = new Int32Array(index.length);
+    const parts: string[] = [];
+    let at = 0;
+    index.forEach((record, i) => {
+      const text = haystack(record);
+      starts[i] = at;
+      parts.push(text);
+      at += text.length + SEPARATOR.length;
+    });
+    kept = { text: parts.join(SEPARATOR) + SEPARATOR, starts };
+    indexTexts.set(index, kept);
+  }
+  return kept;
+}
+
+/** Every record of the index whose text holds `needle` (lower-cased, not empty), in order. */
+function scanIndex(needle: string, index: readonly SearchRecord[]): SearchRecord[] {
+  if (needle.includes(SEPARATOR)) return [];
+  const { text, starts } = indexText(index);
+  const found: SearchRecord[] = [];
+  let record = 0;
+  let at = text.indexOf(needle);
+  while (at >= 0) {
+    while (record + 1 < starts.length && (starts[record + 1] ?? 0) <= at) record += 1;
+    found.push(index[record]!);
+    // One entry per record, however often its text holds the query.
+    if (record + 1 >= starts.length) break;
+    at = text.indexOf(needle, starts[record + 1]);
+  }
+  return found;
+}
+
 /** The first few records for an empty query; otherwise every record holding the query. */
 export function matchRecords(query: string, index: readonly SearchRecord[]): SearchRecord[] {
   const needle = query.trim().toLowerCase();
   if (needle === '') return index.slice(0, EMPTY_QUERY_RECORDS);
-  return index.filter((record) => haystack(record).includes(needle));
+  return scanIndex(needle, index);
 }
+
+/** Below one match in this many records, typing on tests the last matches one by one. */
+const NARROWING_SHARE = 8;
 
 /**
  * `matchRecords` that remembers its last answer: while the index is the same list and the new
@@ -97,9 +148,13 @@ export function narrowingMatcher(): (
   return (query, index) => {
     const needle = query.trim().toLowerCase();
     if (needle === '') return matchRecords(needle, index);
-    const from =
-      last !== null && last.index === index && needle.includes(last.needle) ? last.matches : index;
-    const matches = from.filter((record) => haystack(record).includes(needle));
+    // Typing on tests the last matches alone while they are few; many of them are searched
+    // faster in the index's one text.
+    const typedOn = last !== null && last.index === index && needle.includes(last.needle);
+    const matches =
+      typedOn && last !== null && last.matches.length * NARROWING_SHARE <= index.length
+        ? last.matches.filter((record) => haystack(record).includes(needle))
+        : scanIndex(needle, index);
     last = { index, needle, matches };
     return matches;
   };
@@ -108,18 +163,24 @@ export function narrowingMatcher(): (
 /**
  * The query's answer after the pause, so a burst of keys is answered once; a query superseded
  * meanwhile (its signal aborted) never answers. `match` may remember earlier answers
- * (`narrowingMatcher`).
+ * (`narrowingMatcher`). `typedAt` (on the `performance.now()` clock) is when the query was
+ * typed: the pause runs from the key, not from whenever the page got round to asking.
  */
 export function searchAfterPause(
   query: string,
   index: () => readonly SearchRecord[],
   signal: AbortSignal,
   match: (query: string, index: readonly SearchRecord[]) => SearchRecord[] = matchRecords,
+  typedAt?: number,
 ): Promise<SearchRecord[] | null> {
+  const waited = typedAt === undefined ? 0 : Math.max(0, performance.now() - typedAt);
   return new Promise((resolve) => {
-    const timer = setTimeout(() => {
-      resolve(signal.aborted ? null : match(query, index()));
-    }, SEARCH_PAUSE_MS);
+    const timer = setTimeout(
+      () => {
+        resolve(signal.aborted ? null : match(query, index()));
+      },
+      Math.max(0, SEARCH_PAUSE_MS - waited),
+    );
     signal.addEventListener(
       'abort',
       () => {
