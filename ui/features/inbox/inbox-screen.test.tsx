@@ -535,6 +535,39 @@ describe('inbox', () => {
     expect(calls(sent).filter((call) => call.includes('search='))).toHaveLength(1);
   });
 
+  it('tells a thread still on its way from an empty one and from one that could not be read', async () => {
+    signInAs(AGENT);
+    let answer: (response: Response) => void = () => undefined;
+    service({
+      'GET /api/v1/conversations/c2/messages': () => json({ detail: 'Unavailable' }, 503),
+      'GET /api/v1/conversations/c3/messages': () =>
+        new Promise<Response>((resolve) => (answer = resolve)),
+    });
+    renderAt('/app/inbox/c1');
+    const user = userEvent.setup();
+    await screen.findByText('Is the sofa in stock?');
+    const timeline = () => screen.getByRole('log', { name: 'Message timeline' });
+
+    await user.keyboard('jj');
+    await waitFor(() =>
+      expect(within(timeline()).getByRole('status')).toHaveTextContent('Loading messages…'),
+    );
+    expect(timeline()).toHaveAttribute('aria-busy', 'true');
+    answer(json({ items: [] }));
+    await waitFor(() =>
+      expect(within(timeline()).getByRole('status')).toHaveTextContent(
+        'No messages in this conversation yet.',
+      ),
+    );
+
+    await user.keyboard('k');
+    await waitFor(() =>
+      expect(within(timeline()).getByRole('status')).toHaveTextContent(
+        'The messages could not be loaded.',
+      ),
+    );
+  });
+
   it('reads older messages as the person scrolls to the top of the thread', async () => {
     signInAs(AGENT);
     const { sent } = service();

@@ -41,6 +41,11 @@ export interface ConversationsData {
    * older: paging stops there, and starts again should a reload drop the older pages.
    */
   messageHistoryStart: Record<string, string>;
+  /**
+   * Per conversation, how its newest page was last read: held, or the read failed. Absent
+   * while the first read is on its way, so an empty thread is not mistaken for one not read.
+   */
+  threadReads: Record<string, 'held' | 'failed'>;
 }
 
 export interface ConversationsActions {
@@ -111,6 +116,7 @@ export const initialConversationsData = (): ConversationsData => ({
   conversationState: 'idle',
   conversationError: null,
   messageHistoryStart: {},
+  threadReads: {},
 });
 
 /**
@@ -237,7 +243,9 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
             current !== null && items.some((c) => c.id === current)
               ? current
               : (items[0]?.id ?? null);
-          let thread: Partial<Pick<ConversationsData, 'messages' | 'messageHistoryStart'>> = {};
+          let thread: Partial<
+            Pick<ConversationsData, 'messages' | 'messageHistoryStart' | 'threadReads'>
+          > = {};
           if (selected !== null) {
             try {
               thread = holdThread(selected, await readThread(selected, since));
@@ -245,6 +253,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
               // Threads are not cached: without the service the cached list still shows, with
               // the messages already held, rather than failing the whole inbox.
               if (!isNoAnswer(error)) throw error;
+              thread = { threadReads: { ...get().threadReads, [selected]: 'failed' } };
             }
           }
           if (!isLatest()) return;
@@ -273,10 +282,11 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
     // A thread's newest page read afresh. When it is the whole thread, its start is known, so
     // nothing older is ever asked for.
     const holdThread = (id: string, page: MessagePage) => {
-      const { messages, messageHistoryStart } = get();
+      const { messages, messageHistoryStart, threadReads } = get();
       const first = page.items[0];
       return {
         messages: mergeMessages(messages, id, page),
+        threadReads: { ...threadReads, [id]: 'held' as const },
         messageHistoryStart:
           !page.hasMore && first ? { ...messageHistoryStart, [id]: first.id } : messageHistoryStart,
       };
@@ -369,6 +379,7 @@ export const conversationsSlice = defineSlice<ConversationsSlice, Needs>({
           const fresh = await readThread(id, since);
           set(holdThread(id, fresh));
         } catch {
+          set((state) => ({ threadReads: { ...state.threadReads, [id]: 'failed' } }));
           get().showToast('error', 'Thread unavailable', 'Could not load messages.');
         }
         if (!conversation || conversation.unreadCount === 0) return;

@@ -195,6 +195,7 @@ const measuredThreads = new Map<string, VirtualItem[]>();
 
 export function Timeline({ conversationId }: { conversationId: string }) {
   const held = useInboxScreenStore((state) => state.messages);
+  const read = useInboxScreenStore((state) => state.threadReads[conversationId]);
   const messages = useMemo(
     () =>
       held
@@ -204,9 +205,18 @@ export function Timeline({ conversationId }: { conversationId: string }) {
   );
   if (messages.length === 0) {
     return (
-      <div role="log" aria-label="Message timeline" className="min-h-0 flex-1 py-3">
-        <p className="px-5 py-8 text-center text-sm text-fg-secondary">
-          No messages in this conversation yet.
+      <div
+        role="log"
+        aria-label="Message timeline"
+        aria-busy={read === undefined}
+        className="min-h-0 flex-1 py-3"
+      >
+        <p role="status" className="px-5 py-8 text-center text-sm text-fg-secondary">
+          {read === 'held'
+            ? 'No messages in this conversation yet.'
+            : read === 'failed'
+              ? 'The messages could not be loaded.'
+              : 'Loading messages…'}
         </p>
       </div>
     );
