@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -614,15 +615,44 @@ json change_for(const std::string& phone_number_id, json value) {
        {{{"id", "WABA_CORVEL_DEMO"}, {"changes", {{{"field", "messages"}, {"value", value}}}}}}}};
 }
 
-TEST(WhatsAppCloudTransport, SpeaksTheGraphApiAndSendsLive) {
-  graph_stub graph;
-  test_service t([&](settings& s) {
+// Sends live through the Graph API stub.
+std::function<void(settings&)> live_through(const graph_stub& graph) {
+  return [&graph](settings& s) {
     s.whatsapp_provider_transport = "cloud";
     s.meta_live_mode = true;
     s.meta_allow_live_send = true;
     s.meta_graph_base_url = graph.base();
     s.meta_app_secret = app_secret;
-  });
+  };
+}
+
+// Halima writes in on the demo line; the path of her conversation's messages.
+std::string messages_after_inbound(test_service& t, const std::string& wamid,
+                                   const std::string& text) {
+  const auto res = post_signed(
+      t, change_for(
+             "PNID_CORVEL_DEMO",
+             {{"contacts", {{{"profile", {{"name", "Halima Yusuf"}}}, {"wa_id", "254712000111"}}}},
+              {"messages",
+               {{{"from", "254712000111"},
+                 {"id", wamid},
+                 {"timestamp", "1765870000"},
+                 {"type", "text"},
+                 {"text", {{"body", text}}}}}}}));
+  EXPECT_EQ(res ? res->status : 0, 200);
+  auto db = t.app().db.acquire();
+  auto st = db->prepare("SELECT conversation_id FROM messages WHERE provider_message_id = ?1");
+  st.bind_all(wamid);
+  if (!st.step()) {
+    ADD_FAILURE() << "no conversation holds " << wamid;
+    return {};
+  }
+  return "/api/v1/conversations/" + st.text(0) + "/messages";
+}
+
+TEST(WhatsAppCloudTransport, SpeaksTheGraphApiAndSendsLive) {
+  graph_stub graph;
+  test_service t(live_through(graph));
   const auto token = t.sign_in(owner).access_token;
   const auto c = expect(t, 201, "POST", connections, token,
                         {{"display_name", "Cloud line"},
@@ -669,30 +699,8 @@ TEST(WhatsAppCloudTransport, SpeaksTheGraphApiAndSendsLive) {
 
   // A customer writes in on the demo line; the reply goes out through the Graph API and keeps
   // the provider's message id, which the delivery status then finds.
-  ASSERT_EQ(
-      post_signed(
-          t, change_for("PNID_CORVEL_DEMO",
-                        {{"contacts",
-                          {{{"profile", {{"name", "Halima Yusuf"}}}, {"wa_id", "254712000111"}}}},
-                         {"messages",
-                          {{{"from", "254712000111"},
-                            {"id", "wamid.IN.1"},
-                            {"timestamp", "1765870000"},
-                            {"type", "text"},
-                            {"text", {{"body", "Habari, is the sofa in stock?"}}}}}}}))
-          ->status,
-      200);
-  std::string conversation_id;
-  {
-    auto db = t.app().db.acquire();
-    auto st = db->prepare(
-        "SELECT conversation_id FROM messages WHERE provider_message_id = 'wamid.IN.1'");
-    ASSERT_TRUE(st.step());
-    conversation_id = st.text(0);
-  }
-  const auto reply =
-      expect(t, 201, "POST", "/api/v1/conversations/" + conversation_id + "/messages", token,
-             {{"body", "Yes, it is. Karibu!"}});
+  const auto messages = messages_after_inbound(t, "wamid.IN.1", "Habari, is the sofa in stock?");
+  const auto reply = expect(t, 201, "POST", messages, token, {{"body", "Yes, it is. Karibu!"}});
   EXPECT_EQ(reply["status"], "sent");
   const auto sent = graph.requests().back();
   EXPECT_EQ(sent.path, "/v21.0/PNID_CORVEL_DEMO/messages");
@@ -719,35 +727,9 @@ TEST(WhatsAppCloudTransport, SpeaksTheGraphApiAndSendsLive) {
 
 TEST(WhatsAppCloudTransport, SendsWaitingOnWhatsAppLeaveTheServiceAnswering) {
   graph_stub graph;
-  test_service t([&](settings& s) {
-    s.whatsapp_provider_transport = "cloud";
-    s.meta_live_mode = true;
-    s.meta_allow_live_send = true;
-    s.meta_graph_base_url = graph.base();
-    s.meta_app_secret = app_secret;
-  });
+  test_service t(live_through(graph));
   const auto token = t.sign_in(owner).access_token;
-  ASSERT_EQ(
-      post_signed(
-          t, change_for("PNID_CORVEL_DEMO",
-                        {{"contacts",
-                          {{{"profile", {{"name", "Halima Yusuf"}}}, {"wa_id", "254712000111"}}}},
-                         {"messages",
-                          {{{"from", "254712000111"},
-                            {"id", "wamid.IN.2"},
-                            {"timestamp", "1765870000"},
-                            {"type", "text"},
-                            {"text", {{"body", "Habari?"}}}}}}}))
-          ->status,
-      200);
-  std::string messages;
-  {
-    auto db = t.app().db.acquire();
-    auto st = db->prepare(
-        "SELECT conversation_id FROM messages WHERE provider_message_id = 'wamid.IN.2'");
-    ASSERT_TRUE(st.step());
-    messages = "/api/v1/conversations/" + st.text(0) + "/messages";
-  }
+  const auto messages = messages_after_inbound(t, "wamid.IN.2", "Habari?");
 
   // More replies waiting on WhatsApp at once than the service has database connections.
   graph.hold();
