@@ -1,3 +1,4 @@
+import os from 'node:os';
 import { fileURLToPath, URL } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
@@ -14,6 +15,9 @@ export default defineConfig({
     globals: true,
     setupFiles: ['ui/test/setup.ts'],
     restoreMocks: true,
+    // One worker per core: the runner's own default leaves one core to itself, which on a
+    // two-core machine runs every file one after another.
+    maxWorkers: os.availableParallelism(),
     // Limits against hangs, not speed goals: two cores run every file side by side.
     testTimeout: 30_000,
   },

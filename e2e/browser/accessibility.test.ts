@@ -554,9 +554,15 @@ const workspaceScreens: Screen[] = [
 /** The serious and critical violations on the page now, one line per element. */
 async function violations(page: Page, screen: Screen): Promise<string[]> {
   const results = await new AxeBuilder({ page })
+    // The application has no frames: run axe in the page itself rather than finishing each run
+    // in a fresh blank page, which doubled the time of every check.
+    .setLegacyMode()
     // Off by default while axe calls it experimental; speech users depend on it.
     .options({
       rules: { 'label-content-name-mismatch': { enabled: screen.announcedNames !== true } },
+      // Only violations are read: axe then keeps one example of each passing rule instead of
+      // every element it checked, which is most of its time on a long screen.
+      resultTypes: ['violations'],
     })
     .analyze();
   return results.violations

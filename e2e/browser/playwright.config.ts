@@ -7,7 +7,9 @@ export default defineConfig({
   testMatch: '**/*.test.ts',
   outputDir: '../../build/test-results/browser',
   fullyParallel: false,
-  workers: 1,
+  // Two files at a time, each worker with its own service: the machine's two cores stay busy
+  // while one file waits on its service or its browser.
+  workers: 2,
   retries: 0,
   timeout: 60_000,
   expect: { timeout: 10_000 },
