@@ -117,7 +117,7 @@ test('the palette finds a customer by a phone fragment and opens screens from th
   await expect(page).toHaveURL(/#\/app\/orders$/);
 });
 
-test('where Chromium composites in software, the palette dims the workspace without blurring it', async ({
+test('where Chromium composites in software, the palette dims the workspace without blurring it and its shadow spreads less', async ({
   page,
 }) => {
   await signIn(page);
@@ -130,4 +130,8 @@ test('where Chromium composites in software, the palette dims the workspace with
     return { filter: style.backdropFilter, dim: style.backgroundColor };
   });
   expect(backdrop).toEqual({ filter: 'none', dim: 'rgba(7, 13, 12, 0.7)' });
+  await expect(page.getByRole('dialog', { name: 'Search and commands' })).toHaveCSS(
+    'box-shadow',
+    /rgba\(0, 0, 0, 0\.32\) 0px 8px 18px 0px$/,
+  );
 });

@@ -1,6 +1,7 @@
 // The signed-in workspace in the real desktop host, against the real local service on the
 // address the host's build talks to: sign-in, a reload restored through the refresh cookie,
 // and a restart that keeps the session and the dark scheme.
+import { existsSync, readdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { demo } from '../support/demo';
 import { read } from '../support/conversations';
@@ -89,6 +90,15 @@ describe('desktop workspace', () => {
          ?.textContent.includes(${JSON.stringify(overview.summary.customers.total_active.toLocaleString('en-US'))});`,
       'the dashboard figures',
     );
+    // Without a GPU render node the host paints in software and tells the page so: the page's
+    // own WebGL probe only ever sees the name WebKit gives every renderer.
+    const gpu =
+      existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+    expect(
+      await host.execute<string>(
+        `return document.documentElement.getAttribute('data-compositing');`,
+      ),
+    ).toBe(gpu ? 'gpu' : 'software');
 
     // A reload starts the UI afresh: only the refresh cookie brings the session back, and
     // the guide stays away for the rest of this run.

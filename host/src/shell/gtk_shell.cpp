@@ -372,6 +372,17 @@ result<void> backend_run(shell::impl& self, const window_options& window, const 
                                                                              bridge_world) == FALSE) {
     return fail("cannot register the command bridge");
   }
+  if (!web.gpu) {
+    // The page cannot tell on its own: WebKit names every WebGL renderer "Apple GPU". Marked
+    // before the page's own scripts run, its check keeps this mark and the styles that spare a
+    // software painter (no backdrop blur, tighter shadows) apply from the first frame. The
+    // attribute says nothing about the page's origin, so every page gets it.
+    WebKitUserScript* mark = webkit_user_script_new(
+        "document.documentElement.setAttribute('data-compositing', 'software');", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(self.content.get(), mark);
+    webkit_user_script_unref(mark);
+  }
   add_script(self.content.get(), scripts::bridge_isolated(), bridge_world, web.trusted_origins);
   add_script(self.content.get(), scripts::bridge_page(), nullptr, web.trusted_origins);
   for (const auto& source : self.page_scripts) {

@@ -1,7 +1,9 @@
 // Whether the engine composites the window in software. A backdrop blur is cheap on a GPU, but a
 // software compositor blurs the whole window again in every frame that changes the dialog above
-// it, so there the overlays keep their dim and drop the blur (one rule in styles.css, keyed on
-// the mark this module puts on the page root).
+// it, so there the overlays keep their dim and drop the blur, and the shadows spread less (rules
+// in styles.css, keyed on the mark this module puts on the page root). The desktop host marks
+// the page itself before this module runs where it paints in software: WebKit names every
+// WebGL renderer "Apple GPU".
 
 export type Compositing = 'gpu' | 'software';
 
