@@ -19,7 +19,9 @@ test('a catalogue built from the form, grown and reordered on the detail, archiv
 }) => {
   await signIn(page);
   await page.goto('/#/app/catalogues');
-  await expect(page.getByRole('heading', { name: 'Catalogues', level: 1 })).toBeVisible();
+  await expect(
+    page.getByRole('main').getByRole('heading', { name: 'Catalogues', level: 1 }),
+  ).toBeVisible();
   await expect(page.getByText(/^\d+ catalogues?$/)).toBeVisible();
 
   await page.getByRole('button', { name: 'Create catalogue' }).first().click();

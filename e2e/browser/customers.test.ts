@@ -37,7 +37,9 @@ test('search, filter, page and sort live in the address, back and forward includ
 }) => {
   await signIn(page);
   await page.goto('/#/app/customers');
-  await expect(page.getByRole('heading', { name: 'Customers', level: 1 })).toBeVisible();
+  await expect(
+    page.getByRole('main').getByRole('heading', { name: 'Customers', level: 1 }),
+  ).toBeVisible();
   await loaded(page);
   const everyone = await count(page);
   // A few hundred demo customers, eight to a page.

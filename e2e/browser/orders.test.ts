@@ -14,7 +14,9 @@ test("an order's life: exact totals, paid and shipped, a note that stays, found 
 }) => {
   await signIn(page);
   await page.goto('/#/app/orders');
-  await expect(page.getByRole('heading', { name: 'Orders', level: 1 })).toBeVisible();
+  await expect(
+    page.getByRole('main').getByRole('heading', { name: 'Orders', level: 1 }),
+  ).toBeVisible();
   await expect(count(page)).toBeVisible();
 
   await page.getByRole('button', { name: 'Create order' }).first().click();

@@ -28,7 +28,9 @@ test('a task due today is created, found under Due today, completed and reopened
 }) => {
   await signIn(page);
   await page.goto('/#/app/tasks');
-  await expect(page.getByRole('heading', { name: 'Tasks', level: 1 })).toBeVisible();
+  await expect(
+    page.getByRole('main').getByRole('heading', { name: 'Tasks', level: 1 }),
+  ).toBeVisible();
   // The demo holds a few dozen tasks, more than one page of them.
   await expect(page.getByText(/^\d+ tasks$/)).toBeVisible();
   const before = Number((await page.getByText(/^\d+ tasks$/).textContent())?.split(' ')[0]);

@@ -26,7 +26,9 @@ test("a ticket's life: created for a customer, worked through its statuses, note
 }) => {
   await signIn(page);
   await page.goto('/#/app/tickets');
-  await expect(page.getByRole('heading', { name: 'Tickets', level: 1 })).toBeVisible();
+  await expect(
+    page.getByRole('main').getByRole('heading', { name: 'Tickets', level: 1 }),
+  ).toBeVisible();
   await expect(page.getByText(/^\d+ tickets$/)).toBeVisible();
 
   // Created from the list for a demo customer found by typing.
