@@ -53,9 +53,11 @@ test('a catalogue built from the form, grown and reordered on the detail, archiv
   await expect(page.getByRole('button', { name: `Move ${third} down` })).toBeDisabled();
   await expect(page.getByRole('button', { name: `Move ${first} up` })).toBeDisabled();
 
+  // Every move button is disabled while a move is saved, so the order itself is awaited.
   await page.getByRole('button', { name: `Move ${third} up` }).click();
+  await expect.poll(() => members(page)).toEqual([first, third, second]);
   await expect(page.getByRole('button', { name: `Move ${second} down` })).toBeDisabled();
-  expect(await members(page)).toEqual([first, third, second]);
+  await expect(page.getByRole('button', { name: `Move ${third} up` })).toBeEnabled();
 
   // The order is the service's: it stays across a reload.
   await page.reload();

@@ -1,6 +1,12 @@
-import { act, renderHook } from '@testing-library/react';
+import { act, render, renderHook, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { MemoryRouter, useLocation, useNavigate } from 'react-router-dom';
+import {
+  createMemoryRouter,
+  MemoryRouter,
+  RouterProvider,
+  useLocation,
+  useNavigate,
+} from 'react-router-dom';
 import { parseTableState, useTableState, type UseTableStateOptions } from './use-table-state';
 
 function renderTableState(address: string, options?: UseTableStateOptions) {
@@ -101,5 +107,27 @@ describe('table state setters', () => {
       pageIndex: 0,
       filters: { status: 'open' },
     });
+  });
+
+  it('draws a search at once, as the application router would otherwise draw it later', () => {
+    let table: ReturnType<typeof useTableState> | undefined;
+    function Probe() {
+      table = useTableState();
+      return <output>{table.search}</output>;
+    }
+    const router = createMemoryRouter([{ path: '/', element: <Probe /> }]);
+    render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
+    // As a search field's timer reports it: outside any test batching, so a transition would
+    // still be waiting when the line below reads the page.
+    const actEnvironment = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean })
+      .IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      table?.setSearch('zawadi');
+      expect(screen.getByRole('status')).toHaveTextContent('zawadi');
+    } finally {
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT =
+        actEnvironment;
+    }
   });
 });

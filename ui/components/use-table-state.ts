@@ -88,12 +88,12 @@ export function useTableState({ defaultSort }: UseTableStateOptions = {}): Table
 
   // Each setter edits a copy of the current parameters and navigates once.
   const update = useCallback(
-    (edit: (next: URLSearchParams) => void) => {
+    (edit: (next: URLSearchParams) => void, options?: { flushSync: boolean }) => {
       setParams((current) => {
         const next = new URLSearchParams(current);
         edit(next);
         return next;
-      });
+      }, options);
     },
     [setParams],
   );
@@ -117,13 +117,20 @@ export function useTableState({ defaultSort }: UseTableStateOptions = {}): Table
           if (!first) next.delete('sort');
           else next.set('sort', `${first.desc ? '-' : ''}${first.id}`);
         }),
+      // Drawn at once rather than as a transition: a search field keeps its own text and
+      // follows the address only when the address changes. A Back pressed while the search's
+      // transition was still drawing replaced it unseen, and left the field holding a search
+      // the list no longer applied.
       setSearch: (text) =>
-        update((next) => {
-          next.delete('page');
-          const trimmed = text.trim();
-          if (trimmed) next.set('q', trimmed);
-          else next.delete('q');
-        }),
+        update(
+          (next) => {
+            next.delete('page');
+            const trimmed = text.trim();
+            if (trimmed) next.set('q', trimmed);
+            else next.delete('q');
+          },
+          { flushSync: true },
+        ),
       setFilter: (key, value) =>
         update((next) => {
           next.delete('page');
