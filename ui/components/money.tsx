@@ -21,6 +21,31 @@ export interface FormatMoneyOptions {
   compact?: boolean;
 }
 
+// Built once per currency and style: a formatter costs far more to make than to use, and a
+// screen of orders or an inbox thread's customer panel formats many amounts in one drawing.
+const formatters = new Map<string, Intl.NumberFormat>();
+
+function formatterFor(currency: string, compact: boolean): Intl.NumberFormat {
+  const key = `${currency}|${compact ? 'compact' : 'exact'}`;
+  let formatter = formatters.get(key);
+  if (formatter === undefined) {
+    formatter = new Intl.NumberFormat(
+      'en-KE',
+      compact
+        ? {
+            style: 'currency',
+            currency,
+            notation: 'compact',
+            minimumFractionDigits: 0,
+            maximumFractionDigits: 1,
+          }
+        : { style: 'currency', currency, minimumFractionDigits: 2, maximumFractionDigits: 2 },
+    );
+    formatters.set(key, formatter);
+  }
+  return formatter;
+}
+
 /** Formats an amount for the `en-KE` locale, falling back to "CODE 12.50" for a refused code. */
 export function formatMoney(
   amount: MoneyAmount,
@@ -30,21 +55,7 @@ export function formatMoney(
   const value = parseAmount(amount);
   if (value === null) return MISSING;
   try {
-    if (compact && Math.abs(value) >= COMPACT_FROM) {
-      return new Intl.NumberFormat('en-KE', {
-        style: 'currency',
-        currency,
-        notation: 'compact',
-        minimumFractionDigits: 0,
-        maximumFractionDigits: 1,
-      }).format(value);
-    }
-    return new Intl.NumberFormat('en-KE', {
-      style: 'currency',
-      currency,
-      minimumFractionDigits: 2,
-      maximumFractionDigits: 2,
-    }).format(value);
+    return formatterFor(currency, compact && Math.abs(value) >= COMPACT_FROM).format(value);
   } catch (error) {
     if (!(error instanceof RangeError)) throw error;
     return `${currency} ${value.toFixed(2)}`;

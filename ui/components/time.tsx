@@ -1,10 +1,21 @@
-import { format, formatDistanceToNow, isValid, parseISO } from 'date-fns';
+import { formatDistanceToNow, isValid, parseISO } from 'date-fns';
 import { cn } from './lib/cn';
 
 export type TimeInput = string | Date | null | undefined;
 
-const ABSOLUTE_FORMAT = 'd MMM yyyy, HH:mm';
 const MISSING = '—';
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+const twoDigits = (n: number) => String(n).padStart(2, '0');
+
+/**
+ * "7 Mar 2026, 14:05" (date-fns' `d MMM yyyy, HH:mm`), put together by hand: a long thread
+ * shows this on every bubble, and the general formatter parsed its pattern on each call.
+ */
+function absolute(date: Date): string {
+  const year = String(date.getFullYear()).padStart(4, '0');
+  const time = `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
+  return `${date.getDate()} ${MONTHS[date.getMonth()]} ${year}, ${time}`;
+}
 
 function toDate(value: TimeInput): Date | null {
   if (value === null || value === undefined || value === '') return null;
@@ -15,7 +26,7 @@ function toDate(value: TimeInput): Date | null {
 /** "7 Mar 2026, 14:05" in the local time zone, or "—" for a missing or unreadable time. */
 export function formatAbsoluteTime(value: TimeInput): string {
   const date = toDate(value);
-  return date ? format(date, ABSOLUTE_FORMAT) : MISSING;
+  return date ? absolute(date) : MISSING;
 }
 
 /** "5 minutes ago", "in 2 days", or "—" for a missing or unreadable time. */
@@ -34,7 +45,7 @@ export function AbsoluteTime({ value, className }: TimeProps) {
   if (!date) return <span className={className}>{MISSING}</span>;
   return (
     <time dateTime={date.toISOString()} className={cn('whitespace-nowrap', className)}>
-      {format(date, ABSOLUTE_FORMAT)}
+      {absolute(date)}
     </time>
   );
 }
@@ -46,7 +57,7 @@ export function RelativeTime({ value, className }: TimeProps) {
   return (
     <time
       dateTime={date.toISOString()}
-      title={format(date, ABSOLUTE_FORMAT)}
+      title={absolute(date)}
       className={cn('whitespace-nowrap', className)}
     >
       {formatDistanceToNow(date, { addSuffix: true })}
