@@ -119,15 +119,14 @@ describe('table state setters', () => {
     render(<RouterProvider router={router} future={{ v7_startTransition: true }} />);
     // As a search field's timer reports it: outside any test batching, so a transition would
     // still be waiting when the line below reads the page.
-    const actEnvironment = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean })
-      .IS_REACT_ACT_ENVIRONMENT;
-    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
+    react.IS_REACT_ACT_ENVIRONMENT = false;
     try {
       table?.setSearch('zawadi');
       expect(screen.getByRole('status')).toHaveTextContent('zawadi');
     } finally {
-      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT =
-        actEnvironment;
+      react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
     }
   });
 });
