@@ -25,6 +25,9 @@ const [database, generated] = process.argv.slice(2).filter((arg) => arg !== '--'
 if (!database || !generated) throw new Error('usage: bench.ts -- DB GENERATOR_OUTPUT');
 const runs = Number(process.env.BENCH_RUNS ?? 5);
 const switches = Number(process.env.BENCH_SWITCHES ?? 10);
+// BENCH_SCROLLS=0 leaves out both scrolls (minutes each in the desktop host) when only the opens,
+// switches and list entries are wanted.
+const scrolls = process.env.BENCH_SCROLLS !== '0';
 
 interface Thread {
   id: string;
@@ -162,10 +165,10 @@ interface Engine {
 
 interface Figures {
   open: number[];
-  top: ScrollFigures;
+  top: ScrollFigures | null;
   switching: number[];
   list: number[];
-  listScroll: ScrollFigures;
+  listScroll: ScrollFigures | null;
 }
 
 /** Where a run is, on stderr: the scrolls can take minutes on a slow machine. */
@@ -181,8 +184,11 @@ async function measure(engine: Engine, short: string): Promise<Figures> {
     open.push(await engine.evaluate<number>(call('open', first!.id, first!.newest)));
   }
   progress(engine, `opened the long thread ${runs} times`);
-  const top = await engine.evaluate<ScrollFigures>(call('top', OLDEST));
-  progress(engine, 'scrolled the thread to its first message');
+  let top: ScrollFigures | null = null;
+  if (scrolls) {
+    top = await engine.evaluate<ScrollFigures>(call('top', OLDEST));
+    progress(engine, 'scrolled the thread to its first message');
+  }
   // Both long threads read once, then back and forth.
   await engine.evaluate(call('open', second!.id, second!.newest));
   const switching: number[] = [];
@@ -197,7 +203,9 @@ async function measure(engine: Engine, short: string): Promise<Figures> {
     list.push(await engine.evaluate<number>(call('list')));
   }
   progress(engine, `entered the inbox ${runs} times`);
-  const listScroll = await engine.evaluate<ScrollFigures>(call('scrollList', listed));
+  const listScroll = scrolls
+    ? await engine.evaluate<ScrollFigures>(call('scrollList', listed))
+    : null;
   return { open, top, switching, list, listScroll };
 }
 
@@ -305,6 +313,7 @@ function report(results: [string, Figures][]): void {
       Math.max(...f.list),
     ]),
   );
+  if (!scrolls) return;
   const scrollRow = (name: string, s: ScrollFigures) => [
     name,
     s.ms,
@@ -318,8 +327,8 @@ function report(results: [string, Figures][]): void {
     'Scrolling (frame lengths from requestAnimationFrame; long tasks: count / longest ms)',
     ['what', 'total ms', 'frames', 'longest', '>50 ms', 'long tasks', 'held'],
     results.flatMap(([name, f]) => [
-      scrollRow(`${name}: thread to its first message`, f.top),
-      scrollRow(`${name}: conversation list to its end`, f.listScroll),
+      scrollRow(`${name}: thread to its first message`, f.top!),
+      scrollRow(`${name}: conversation list to its end`, f.listScroll!),
     ]),
   );
   console.log(
