@@ -399,6 +399,28 @@ describe('inbox', () => {
     expect(screen.getByText('Keyboard shortcuts')).toBeVisible();
   });
 
+  it('goes on from the last move when a key repeats before the screen has drawn it', async () => {
+    signInAs(AGENT);
+    service();
+    const router = renderAt('/app/inbox/c1');
+    await screen.findByText('Is the sofa in stock?');
+    // Two keys as a held key's repeats come, straight from the browser and outside any test
+    // batching: the first move's address has not been drawn when the second key arrives.
+    const react = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const actEnvironment = react.IS_REACT_ACT_ENVIRONMENT;
+    react.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      for (let i = 0; i < 2; i++) {
+        document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'j', bubbles: true }));
+      }
+      await Promise.resolve();
+      expect(router.state.location.pathname).toBe('/app/inbox/c3');
+    } finally {
+      react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    }
+    expect(await screen.findByText('No messages in this conversation yet.')).toBeVisible();
+  });
+
   it('creates a ticket from the conversation and opens it', async () => {
     signInAs(AGENT);
     const { sent } = service({

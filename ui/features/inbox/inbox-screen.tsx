@@ -172,7 +172,9 @@ function Inbox() {
   // An address changed from outside the screen (back and forward, a link elsewhere) is seen
   // before the router draws it: the thread it names is asked for at once, so the service answers
   // while the screen draws the new address. The browser tells of it with popstate and then
-  // hashchange; the second finds the read already begun.
+  // hashchange; the second finds the read already begun. Both are heard in the capture phase,
+  // ahead of the router's own listener: WebKit has the new address drawn before a listener
+  // after the router's runs, and the read would wait for all of that drawing.
   useEffect(() => {
     const readAhead = () => {
       const named = /^#\/app\/inbox\/([^/?#]+)/.exec(window.location.hash)?.[1];
@@ -187,11 +189,11 @@ function Inbox() {
         void useInboxScreenStore.getState().readThreadAhead(id);
       }
     };
-    window.addEventListener('popstate', readAhead);
-    window.addEventListener('hashchange', readAhead);
+    window.addEventListener('popstate', readAhead, true);
+    window.addEventListener('hashchange', readAhead, true);
     return () => {
-      window.removeEventListener('popstate', readAhead);
-      window.removeEventListener('hashchange', readAhead);
+      window.removeEventListener('popstate', readAhead, true);
+      window.removeEventListener('hashchange', readAhead, true);
     };
   }, []);
 
@@ -293,6 +295,14 @@ function Inbox() {
     textRef.current?.focus();
   };
 
+  // A move made before the screen has drawn the last one goes on from where that one went: a
+  // held key repeats faster than a new address is drawn, and each repeat would otherwise ask for
+  // the same next conversation again.
+  const movedTo = useRef<string | null>(null);
+  useEffect(() => {
+    movedTo.current = null;
+  }, [currentId]);
+
   // Keys work from anywhere on the screen except inside a field, where they are text.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -302,10 +312,12 @@ function Inbox() {
       const move =
         key === 'j' || key === 'ArrowDown' ? 1 : key === 'k' || key === 'ArrowUp' ? -1 : 0;
       if (move !== 0) {
-        const at = visible.findIndex((c) => c.id === currentId);
+        const from = movedTo.current ?? currentId;
+        const at = visible.findIndex((c) => c.id === from);
         const next = visible[at === -1 ? 0 : Math.min(Math.max(at + move, 0), visible.length - 1)];
-        if (!next || next.id === currentId) return;
+        if (!next || next.id === from) return;
         event.preventDefault();
+        movedTo.current = next.id;
         void actions.readThreadAhead(next.id);
         navigate(`/app/inbox/${encodeURIComponent(next.id)}`);
       } else if (conversation && canReply && (key === 'r' || key === 'n')) {
