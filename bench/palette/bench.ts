@@ -76,14 +76,19 @@ if (!window.__palette) {
         const limit = performance.now() + 15000;
         const tick = () => {
           if (t0 !== null && shows(query, expected)) {
-            // Posted from the frame's own callbacks: delivered once that frame is drawn.
-            const channel = new MessageChannel();
-            channel.port1.onmessage = () => {
+            // Posted from the frame's own callbacks: delivered once that frame is drawn. Posted to
+            // the window itself rather than through a MessageChannel, whose messages WebKit
+            // carries through another process (a few milliseconds more, and more under load).
+            const mark = 'palette-bench:' + Math.random();
+            const delivered = (event) => {
+              if (event.source !== window || event.data !== mark) return;
+              window.removeEventListener('message', delivered);
               const painted = performance.now() - t0;
               requestAnimationFrame((next) =>
                 resolve({ query, painted, nextFrame: next - t0, total: expected.total }));
             };
-            channel.port2.postMessage(null);
+            window.addEventListener('message', delivered);
+            window.postMessage(mark, '*');
             return;
           }
           if (performance.now() > limit) {
@@ -97,6 +102,32 @@ if (!window.__palette) {
       return expected.total;
     },
     result: () => pending,
+    // The engine's own cost of showing a change in the open dialog, with none of the palette's
+    // script: one drawn row's text changed directly, timed like a key from the change until the
+    // frame showing it has been drawn.
+    async floor(times) {
+      const drawn = [];
+      for (let i = 0; i < times; i++) {
+        // At a different point of the frame cycle each time, as keys land.
+        await new Promise((done) => setTimeout(done, 40 + Math.random() * 40));
+        const item = recordItems()[0];
+        const text = item && document.createTreeWalker(item, NodeFilter.SHOW_TEXT).nextNode();
+        if (!text) throw new Error('no drawn row to change');
+        const t0 = performance.now();
+        text.data = text.data.endsWith('·') ? text.data.slice(0, -1) : text.data + '·';
+        drawn.push(await new Promise((resolve) => requestAnimationFrame(() => {
+          const mark = 'palette-floor:' + Math.random();
+          const delivered = (event) => {
+            if (event.source !== window || event.data !== mark) return;
+            window.removeEventListener('message', delivered);
+            resolve(performance.now() - t0);
+          };
+          window.addEventListener('message', delivered);
+          window.postMessage(mark, '*');
+        })));
+      }
+      return drawn;
+    },
   };
 }`;
 
@@ -114,6 +145,13 @@ interface Key {
   total: number;
 }
 
+interface Figures {
+  held: number;
+  keys: Key[];
+  /** BENCH_FLOOR's row changes, change to drawn (ms). */
+  floor: number[];
+}
+
 interface Engine {
   evaluate<T>(expression: string): Promise<T>;
   /** Presses one key in the palette's input. */
@@ -122,7 +160,7 @@ interface Engine {
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
-async function measure(engine: Engine): Promise<{ held: number; keys: Key[] }> {
+async function measure(engine: Engine): Promise<Figures> {
   // BENCH_STYLE: extra CSS for the page, to see what a style costs (see the README).
   const style = process.env.BENCH_STYLE;
   if (style) {
@@ -150,8 +188,15 @@ async function measure(engine: Engine): Promise<{ held: number; keys: Key[] }> {
       }
     }
   }
+  // BENCH_FLOOR=N: after the keys, N changes to a drawn row with no script of the palette's.
+  const floorTimes = Number(process.env.BENCH_FLOOR ?? 0);
+  let floor: number[] = [];
+  if (floorTimes > 0) {
+    await engine.evaluate(call('open'));
+    floor = await engine.evaluate<number[]>(call('floor', floorTimes));
+  }
   await engine.evaluate(`window.__paletteBench.store.getState().closeSearch()`);
-  return { held, keys };
+  return { held, keys, floor };
 }
 
 /** A WebDriver-style script runner over a Playwright page, so both engines sign in alike. */
@@ -166,7 +211,7 @@ function scriptRunner(page: Page) {
   };
 }
 
-async function inChromium(): Promise<{ held: number; keys: Key[] }> {
+async function inChromium(): Promise<Figures> {
   const service = await startService({ args: ['--ui', webBuild!] });
   const browser = await chromium.launch(chromiumLaunch);
   try {
@@ -203,7 +248,7 @@ async function inChromium(): Promise<{ held: number; keys: Key[] }> {
   }
 }
 
-async function inDesktopHost(): Promise<{ held: number; keys: Key[] }> {
+async function inDesktopHost(): Promise<Figures> {
   const service = await startService({ args: ['--ui', webBuild!] });
   let host: DesktopHost | undefined;
   try {
@@ -252,7 +297,7 @@ async function settle(evaluate: (script: string) => Promise<unknown>): Promise<v
   await sleep(1_000);
 }
 
-function report(results: [string, { held: number; keys: Key[] }][]): void {
+function report(results: [string, Figures][]): void {
   if (results.length === 0) return;
   const stats = (values: number[]) => [
     percentile(values, 50),
@@ -292,6 +337,14 @@ function report(results: [string, { held: number; keys: Key[] }][]): void {
       ];
     }),
   );
+  const floors = results.filter(([, { floor }]) => floor.length > 0);
+  if (floors.length > 0) {
+    table(
+      'Floor: one drawn row changed with no script of the palette (ms, change to drawn)',
+      ['engine', 'changes', 'median', 'p90', 'max'],
+      floors.map(([name, { floor }]) => [name, String(floor.length), ...stats(floor)]),
+    );
+  }
   console.log(
     '\npainted: from the key event until the frame showing the new answer has been drawn.\n' +
       `after pause: painted less the palette's deliberate ${SEARCH_PAUSE_MS} ms pause, which lets a burst\n` +
@@ -301,7 +354,7 @@ function report(results: [string, { held: number; keys: Key[] }][]): void {
   );
 }
 
-const results: [string, { held: number; keys: Key[] }][] = [];
+const results: [string, Figures][] = [];
 const only = process.env.BENCH_ENGINES ?? 'chromium,desktop';
 if (only.includes('chromium')) results.push(['chromium', await inChromium()]);
 if (only.includes('desktop')) {
