@@ -65,3 +65,33 @@ test('a customer writes in live, the reply goes out simulated and is read, a not
   await expect(timeline(page).getByText(note)).toBeVisible();
   await expect(timeline(page).getByText(reply)).toBeVisible();
 });
+
+test('Back and Forward move the screen between threads opened from the list', async ({ page }) => {
+  await signIn(page);
+  await page.goto('/#/app/inbox');
+  await expect(page).toHaveURL(/#\/app\/inbox\/[^/]+$/);
+  const first = new URL(page.url()).hash;
+  // The card the screen shows as open, named by the address it links to.
+  const open = () => cards(page).and(page.locator('[aria-current="true"]'));
+  await expect(open()).toHaveAttribute('href', first);
+
+  await cards(page).nth(1).click();
+  await expect(page).not.toHaveURL(new RegExp(`${first}$`));
+  const second = new URL(page.url()).hash;
+  await expect(open()).toHaveAttribute('href', second);
+
+  await page.goBack();
+  await expect(open()).toHaveAttribute('href', first);
+  await page.goForward();
+  await expect(open()).toHaveAttribute('href', second);
+
+  // An address from elsewhere names a thread never read: it is read before the router hears of
+  // the change, and the screen still follows, thread and all.
+  const third = await cards(page).nth(2).getAttribute('href');
+  expect(third).not.toBeNull();
+  await page.evaluate((hash) => (window.location.hash = hash), third ?? '');
+  await expect(open()).toHaveAttribute('href', third ?? '');
+  await expect(timeline(page).locator('article').first()).toBeVisible();
+  await page.goBack();
+  await expect(open()).toHaveAttribute('href', second);
+});

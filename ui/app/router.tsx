@@ -1,5 +1,6 @@
 import { createHashRouter } from 'react-router-dom';
 import { appRoutes } from '@/app/routes';
+import { hearAddressChangesFirst } from '@/core/address-changes';
 
 // Adopt the next major version's behaviour now, so moving to it changes nothing.
 export const routerFuture = {
@@ -12,5 +13,6 @@ export const routerFuture = {
 
 /** Routes live in the fragment: the host serves one page, and a reload keeps the route. */
 export function createAppRouter() {
+  hearAddressChangesFirst();
   return createHashRouter(appRoutes, { future: routerFuture });
 }

@@ -10,6 +10,7 @@ import { PageLayout } from '@/components/page';
 import { Skeleton } from '@/components/skeleton';
 import { AccessRestrictedState, EmptyState, ErrorState } from '@/components/states';
 import { describeApiFailure, isApiError } from '@/core/api-client';
+import { beforeRouter } from '@/core/address-changes';
 import { usePermissions } from '@/core/use-permissions';
 import { copilotService } from '@/features/copilot/public';
 import { Composer } from '@/features/inbox/composer';
@@ -23,6 +24,7 @@ import {
 } from '@/features/inbox/inbox-rules';
 import { useInboxScreenStore } from '@/features/inbox/inbox-store';
 import { personOf } from '@/features/inbox/people';
+import { createPopHold } from '@/features/inbox/pop-hold';
 import { conversationService } from '@/features/inbox/service';
 import { ThreadHeader, Timeline } from '@/features/inbox/thread';
 import type { MessagingStatus } from '@/features/inbox/types';
@@ -170,13 +172,14 @@ function Inbox() {
   }, [canUseCopilot]);
 
   // An address changed from outside the screen (back and forward, a link elsewhere) is seen
-  // before the router draws it: the thread it names is asked for at once, so the service answers
-  // while the screen draws the new address. The browser tells of it with popstate and then
-  // hashchange; the second finds the read already begun. Both are heard in the capture phase,
-  // ahead of the router's own listener: WebKit has the new address drawn before a listener
-  // after the router's runs, and the read would wait for all of that drawing.
+  // before the router draws it: the thread it names is asked for at once, and the router hears of
+  // the change once the thread is here (or after a short wait), so it draws the new address once,
+  // thread and all. The browser tells of the change with popstate, heard here before the router
+  // hears it, and then hashchange, which finds the read already begun.
   useEffect(() => {
-    const readAhead = () => {
+    const pop = createPopHold();
+    const readAhead = (event: Event) => {
+      if (pop.replaying) return;
       const named = /^#\/app\/inbox\/([^/?#]+)/.exec(window.location.hash)?.[1];
       if (named === undefined) return;
       let id: string;
@@ -185,15 +188,18 @@ function Inbox() {
       } catch {
         return; // not an address this screen made; the router has its own say
       }
-      if (id !== useInboxScreenStore.getState().selectedConversationId) {
-        void useInboxScreenStore.getState().readThreadAhead(id);
-      }
+      if (id === useInboxScreenStore.getState().selectedConversationId) return;
+      const { readThreadAhead, threadReads } = useInboxScreenStore.getState();
+      const read = readThreadAhead(id);
+      // A thread already held is drawn at once; its fresh read follows.
+      if (event.type === 'popstate' && threadReads[id] !== 'held') pop.hold(event, read);
     };
-    window.addEventListener('popstate', readAhead, true);
-    window.addEventListener('hashchange', readAhead, true);
+    const stopHearing = beforeRouter(readAhead);
+    window.addEventListener('hashchange', readAhead);
     return () => {
-      window.removeEventListener('popstate', readAhead, true);
-      window.removeEventListener('hashchange', readAhead, true);
+      stopHearing();
+      window.removeEventListener('hashchange', readAhead);
+      pop.flush();
     };
   }, []);
 

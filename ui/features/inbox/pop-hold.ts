@@ -1,0 +1,57 @@
+// The router hears of an address changed from outside the screen (back and forward, a link
+// elsewhere) through popstate. When that address names a thread being read ahead, the router is
+// told once the thread is here, or after a short wait: it then draws the new address once, thread
+// and all, instead of drawing it empty, painting that, and drawing it again. Where the page is
+// painted in software each of those paints is a repaint of most of the window.
+
+/** The longest an address change is held back for its thread: about a click's worth of time. */
+export const POP_HOLD_MS = 150;
+
+export interface PopHold {
+  /** True while the hold sends a held popstate on, so its own listener lets it pass. */
+  readonly replaying: boolean;
+  /**
+   * Keeps `event` (a popstate) from the listeners after this one until `until` settles or the
+   * wait runs out, then sends a popstate on for the address as it then stands. A later hold
+   * takes the place of an earlier one still waiting.
+   */
+  hold(event: Event, until: Promise<unknown>): void;
+  /** Sends a held popstate on at once (the screen holding it is going away). */
+  flush(): void;
+}
+
+export function createPopHold(limitMs = POP_HOLD_MS): PopHold {
+  let held: { href: string; timer: ReturnType<typeof setTimeout> } | null = null;
+  let replaying = false;
+
+  const release = (href: string) => {
+    if (held?.href !== href) return; // sent on already, or a later change took its place
+    clearTimeout(held.timer);
+    held = null;
+    // The application moved to another address itself meanwhile: the router knows of that one.
+    if (window.location.href !== href) return;
+    replaying = true;
+    try {
+      window.dispatchEvent(new PopStateEvent('popstate', { state: window.history.state }));
+    } finally {
+      replaying = false;
+    }
+  };
+
+  return {
+    get replaying() {
+      return replaying;
+    },
+    hold(event, until) {
+      event.stopImmediatePropagation();
+      const href = window.location.href;
+      if (held) clearTimeout(held.timer);
+      held = { href, timer: setTimeout(() => release(href), limitMs) };
+      const done = () => release(href);
+      until.then(done, done);
+    },
+    flush() {
+      if (held) release(held.href);
+    },
+  };
+}
