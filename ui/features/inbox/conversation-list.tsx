@@ -14,6 +14,7 @@ import { RelativeTime } from '@/components/time';
 import { agentName } from '@/features/team/public';
 import { Avatar } from '@/features/inbox/avatar';
 import { useInboxScreenStore } from '@/features/inbox/inbox-store';
+import { holdOpen } from '@/features/inbox/pop-hold';
 import { displayName, personOf } from '@/features/inbox/people';
 import { QUICK_FILTERS, type Conversation, type QuickFilter } from '@/features/inbox/types';
 
@@ -54,15 +55,23 @@ export function ConversationList({
   const navigate = useNavigate();
 
   // A card opens its thread the way a link does, but the thread's messages are asked for at the
-  // click, so the service answers while the new address is being drawn.
+  // click, and the new address waits for them (briefly) when they are not held yet.
   const open = useCallback(
     (event: MouseEvent<HTMLAnchorElement>, id: string, active: boolean) => {
       if (event.button !== 0 || event.metaKey || event.altKey || event.ctrlKey || event.shiftKey) {
         return;
       }
       event.preventDefault();
-      if (!active) void useInboxScreenStore.getState().readThreadAhead(id);
-      navigate(`/app/inbox/${encodeURIComponent(id)}`, { replace: active });
+      const go = () => navigate(`/app/inbox/${encodeURIComponent(id)}`, { replace: active });
+      if (active) {
+        go();
+        return;
+      }
+      const { readThreadAhead, threadReads } = useInboxScreenStore.getState();
+      const held = threadReads[id] === 'held';
+      const read = readThreadAhead(id);
+      // A thread not held yet is waited for (briefly), so the new address is drawn once with it.
+      holdOpen(held ? null : read, go);
     },
     [navigate],
   );

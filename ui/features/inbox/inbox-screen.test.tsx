@@ -413,12 +413,11 @@ describe('inbox', () => {
       for (let i = 0; i < 2; i++) {
         document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'j', bubbles: true }));
       }
-      await Promise.resolve();
-      expect(router.state.location.pathname).toBe('/app/inbox/c3');
     } finally {
       react.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
     }
     expect(await screen.findByText('No messages in this conversation yet.')).toBeVisible();
+    expect(router.state.location.pathname).toBe('/app/inbox/c3');
   });
 
   it('creates a ticket from the conversation and opens it', async () => {
@@ -565,12 +564,14 @@ describe('inbox', () => {
       'GET /api/v1/conversations/c3/messages': () =>
         new Promise<Response>((resolve) => (answer = resolve)),
     });
-    renderAt('/app/inbox/c1');
+    const router = renderAt('/app/inbox/c1');
     const user = userEvent.setup();
     await screen.findByText('Is the sofa in stock?');
     const timeline = () => screen.getByRole('log', { name: 'Message timeline' });
 
+    // A thread that does not come is opened after a short wait, still on its way.
     await user.keyboard('jj');
+    await waitFor(() => expect(router.state.location.pathname).toBe('/app/inbox/c3'));
     await waitFor(() =>
       expect(within(timeline()).getByRole('status')).toHaveTextContent('Loading messages…'),
     );

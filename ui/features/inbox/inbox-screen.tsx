@@ -24,7 +24,7 @@ import {
 } from '@/features/inbox/inbox-rules';
 import { useInboxScreenStore } from '@/features/inbox/inbox-store';
 import { personOf } from '@/features/inbox/people';
-import { createPopHold } from '@/features/inbox/pop-hold';
+import { createPopHold, holdOpen } from '@/features/inbox/pop-hold';
 import { conversationService } from '@/features/inbox/service';
 import { ThreadHeader, Timeline } from '@/features/inbox/thread';
 import type { MessagingStatus } from '@/features/inbox/types';
@@ -324,8 +324,9 @@ function Inbox() {
         if (!next || next.id === from) return;
         event.preventDefault();
         movedTo.current = next.id;
-        void actions.readThreadAhead(next.id);
-        navigate(`/app/inbox/${encodeURIComponent(next.id)}`);
+        const held = useInboxScreenStore.getState().threadReads[next.id] === 'held';
+        const read = actions.readThreadAhead(next.id);
+        holdOpen(held ? null : read, () => navigate(`/app/inbox/${encodeURIComponent(next.id)}`));
       } else if (conversation && canReply && (key === 'r' || key === 'n')) {
         event.preventDefault();
         openComposer(key === 'r' ? 'reply' : 'note');

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createPopHold, type PopHold } from '@/features/inbox/pop-hold';
+import { createOpenHold, createPopHold, type PopHold } from '@/features/inbox/pop-hold';
 
 // The router's side: a listener after the hold's own, as the router's is.
 let heard: string[];
@@ -74,5 +74,25 @@ describe('holding an address change back for its thread', () => {
     pop('#/app/inbox/c5', new Promise(() => undefined));
     hold.flush();
     expect(heard).toEqual(['#/app/inbox/c5']);
+  });
+});
+
+describe('holding an open from the screen back for its thread', () => {
+  it('goes only to the latest open, at once when there is nothing to wait for', async () => {
+    const hold = createOpenHold(150);
+    const went: string[] = [];
+    let c2 = () => undefined as void;
+    hold(new Promise<void>((done) => (c2 = done)), () => went.push('c2'));
+    hold(new Promise(() => undefined), () => went.push('c3'));
+    hold(null, () => went.push('c4'));
+    expect(went).toEqual(['c4']);
+    c2();
+    await Promise.resolve();
+    expect(went).toEqual(['c4']);
+
+    vi.useFakeTimers();
+    hold(new Promise(() => undefined), () => went.push('c5'));
+    vi.advanceTimersByTime(150);
+    expect(went).toEqual(['c4', 'c5']);
   });
 });

@@ -55,3 +55,31 @@ export function createPopHold(limitMs = POP_HOLD_MS): PopHold {
     },
   };
 }
+
+/**
+ * Opening a thread from the screen itself (a card, a key) waits for it the same way: `go` (the
+ * navigation) runs once `until` (the thread's read) settles or the wait runs out, or at once
+ * when there is nothing to wait for (null). Of several opens only the latest goes, so the screen
+ * ends where the person ended.
+ */
+export function createOpenHold(limitMs = POP_HOLD_MS) {
+  let latest = 0;
+  return (until: Promise<unknown> | null, go: () => void): void => {
+    const mine = ++latest;
+    if (until === null) {
+      go();
+      return;
+    }
+    const run = () => {
+      clearTimeout(timer);
+      if (mine !== latest) return;
+      latest += 1; // gone: neither the read nor the timer runs it again
+      go();
+    };
+    const timer = setTimeout(run, limitMs);
+    until.then(run, run);
+  };
+}
+
+/** The inbox's one hold for opens from the screen: cards and keys share it. */
+export const holdOpen = createOpenHold();
