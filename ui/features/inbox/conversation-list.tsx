@@ -63,15 +63,10 @@ export function ConversationList({
       }
       event.preventDefault();
       const go = () => navigate(`/app/inbox/${encodeURIComponent(id)}`, { replace: active });
-      if (active) {
-        go();
-        return;
-      }
       const { readThreadAhead, threadReads } = useInboxScreenStore.getState();
-      const held = threadReads[id] === 'held';
-      const read = readThreadAhead(id);
+      const read = active ? null : readThreadAhead(id);
       // A thread not held yet is waited for (briefly), so the new address is drawn once with it.
-      holdOpen(held ? null : read, go);
+      holdOpen(threadReads[id] === 'held' ? null : read, go);
     },
     [navigate],
   );

@@ -95,4 +95,16 @@ describe('holding an open from the screen back for its thread', () => {
     vi.advanceTimersByTime(150);
     expect(went).toEqual(['c4', 'c5']);
   });
+
+  it('drops an open once the person has gone elsewhere meanwhile', async () => {
+    const hold = createOpenHold(150);
+    const went: string[] = [];
+    let arrive = () => undefined as void;
+    hold(new Promise<void>((done) => (arrive = done)), () => went.push('c2'));
+    window.history.pushState(null, '', '#/app/orders');
+    arrive();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(went).toEqual([]);
+  });
 });

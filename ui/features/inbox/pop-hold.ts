@@ -60,7 +60,8 @@ export function createPopHold(limitMs = POP_HOLD_MS): PopHold {
  * Opening a thread from the screen itself (a card, a key) waits for it the same way: `go` (the
  * navigation) runs once `until` (the thread's read) settles or the wait runs out, or at once
  * when there is nothing to wait for (null). Of several opens only the latest goes, so the screen
- * ends where the person ended.
+ * ends where the person ended; and none goes once the address has changed meanwhile (the person
+ * went elsewhere).
  */
 export function createOpenHold(limitMs = POP_HOLD_MS) {
   let latest = 0;
@@ -70,9 +71,10 @@ export function createOpenHold(limitMs = POP_HOLD_MS) {
       go();
       return;
     }
+    const from = window.location.href;
     const run = () => {
       clearTimeout(timer);
-      if (mine !== latest) return;
+      if (mine !== latest || window.location.href !== from) return;
       latest += 1; // gone: neither the read nor the timer runs it again
       go();
     };
