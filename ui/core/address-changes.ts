@@ -12,7 +12,7 @@ let installed = false;
 
 /** Puts the first listener in place; called before the router is made. */
 export function hearAddressChangesFirst(): void {
-  if (installed || typeof window === 'undefined') return;
+  if (installed) return;
   installed = true;
   window.addEventListener(
     'popstate',

@@ -188,8 +188,9 @@ function Inbox() {
       } catch {
         return; // not an address this screen made; the router has its own say
       }
-      if (id === useInboxScreenStore.getState().selectedConversationId) return;
-      const { readThreadAhead, threadReads } = useInboxScreenStore.getState();
+      const { selectedConversationId, readThreadAhead, threadReads } =
+        useInboxScreenStore.getState();
+      if (id === selectedConversationId) return;
       const read = readThreadAhead(id);
       // A thread already held is drawn at once; its fresh read follows.
       if (event.type === 'popstate' && threadReads[id] !== 'held') pop.hold(event, read);
@@ -199,7 +200,6 @@ function Inbox() {
     return () => {
       stopHearing();
       window.removeEventListener('hashchange', readAhead);
-      pop.flush();
     };
   }, []);
 

@@ -17,6 +17,8 @@ function pop(hash: string, until: Promise<unknown>): void {
 }
 
 beforeEach(() => {
+  // Each case starts on a thread, so a move to another screen is a change of address.
+  window.history.pushState(null, '', '#/app/inbox/c1');
   heard = [];
   hold = createPopHold(150);
   window.addEventListener('popstate', router);
@@ -68,12 +70,6 @@ describe('holding an address change back for its thread', () => {
     await Promise.resolve();
     await Promise.resolve();
     expect(heard).toEqual([]);
-  });
-
-  it('sends a held change on at once when the screen goes away', () => {
-    pop('#/app/inbox/c5', new Promise(() => undefined));
-    hold.flush();
-    expect(heard).toEqual(['#/app/inbox/c5']);
   });
 });
 

@@ -7,57 +7,8 @@
 /** The longest an address change is held back for its thread: about a click's worth of time. */
 export const POP_HOLD_MS = 150;
 
-export interface PopHold {
-  /** True while the hold sends a held popstate on, so its own listener lets it pass. */
-  readonly replaying: boolean;
-  /**
-   * Keeps `event` (a popstate) from the listeners after this one until `until` settles or the
-   * wait runs out, then sends a popstate on for the address as it then stands. A later hold
-   * takes the place of an earlier one still waiting.
-   */
-  hold(event: Event, until: Promise<unknown>): void;
-  /** Sends a held popstate on at once (the screen holding it is going away). */
-  flush(): void;
-}
-
-export function createPopHold(limitMs = POP_HOLD_MS): PopHold {
-  let held: { href: string; timer: ReturnType<typeof setTimeout> } | null = null;
-  let replaying = false;
-
-  const release = (href: string) => {
-    if (held?.href !== href) return; // sent on already, or a later change took its place
-    clearTimeout(held.timer);
-    held = null;
-    // The application moved to another address itself meanwhile: the router knows of that one.
-    if (window.location.href !== href) return;
-    replaying = true;
-    try {
-      window.dispatchEvent(new PopStateEvent('popstate', { state: window.history.state }));
-    } finally {
-      replaying = false;
-    }
-  };
-
-  return {
-    get replaying() {
-      return replaying;
-    },
-    hold(event, until) {
-      event.stopImmediatePropagation();
-      const href = window.location.href;
-      if (held) clearTimeout(held.timer);
-      held = { href, timer: setTimeout(() => release(href), limitMs) };
-      const done = () => release(href);
-      until.then(done, done);
-    },
-    flush() {
-      if (held) release(held.href);
-    },
-  };
-}
-
 /**
- * Opening a thread from the screen itself (a card, a key) waits for it the same way: `go` (the
+ * Opening a thread (a card, a key, an address changed from outside) waits for it: `go` (the
  * navigation) runs once `until` (the thread's read) settles or the wait runs out, or at once
  * when there is nothing to wait for (null). Of several opens only the latest goes, so the screen
  * ends where the person ended; and none goes once the address has changed meanwhile (the person
@@ -85,3 +36,34 @@ export function createOpenHold(limitMs = POP_HOLD_MS) {
 
 /** The inbox's one hold for opens from the screen: cards and keys share it. */
 export const holdOpen = createOpenHold();
+
+export interface PopHold {
+  /** True while the hold sends a held popstate on, so its own listener lets it pass. */
+  readonly replaying: boolean;
+  /**
+   * Keeps `event` (a popstate) from the listeners after this one and sends a popstate on, for
+   * the address as it then stands, once the thread is here (`createOpenHold`).
+   */
+  hold(event: Event, until: Promise<unknown>): void;
+}
+
+export function createPopHold(limitMs = POP_HOLD_MS): PopHold {
+  const open = createOpenHold(limitMs);
+  let replaying = false;
+  return {
+    get replaying() {
+      return replaying;
+    },
+    hold(event, until) {
+      event.stopImmediatePropagation();
+      open(until, () => {
+        replaying = true;
+        try {
+          window.dispatchEvent(new PopStateEvent('popstate', { state: window.history.state }));
+        } finally {
+          replaying = false;
+        }
+      });
+    },
+  };
+}
