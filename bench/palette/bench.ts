@@ -51,6 +51,19 @@ if (!window.__palette) {
       items[items.length - 1].getAttribute('data-value') === expected.ids[expected.ids.length - 1];
   };
   let pending = null;
+  // Calls back once the frame being drawn has been drawn, when called from that frame's own
+  // callbacks. Posted to the window itself rather than through a MessageChannel, whose messages
+  // WebKit carries through another process (a few milliseconds more, and more under load).
+  const afterDrawn = (callback) => {
+    const mark = 'palette-bench:' + Math.random();
+    const delivered = (event) => {
+      if (event.source !== window || event.data !== mark) return;
+      window.removeEventListener('message', delivered);
+      callback();
+    };
+    window.addEventListener('message', delivered);
+    window.postMessage(mark, '*');
+  };
 
   window.__palette = {
     fill: (total) => bench.fill(total),
@@ -76,19 +89,11 @@ if (!window.__palette) {
         const limit = performance.now() + 15000;
         const tick = () => {
           if (t0 !== null && shows(query, expected)) {
-            // Posted from the frame's own callbacks: delivered once that frame is drawn. Posted to
-            // the window itself rather than through a MessageChannel, whose messages WebKit
-            // carries through another process (a few milliseconds more, and more under load).
-            const mark = 'palette-bench:' + Math.random();
-            const delivered = (event) => {
-              if (event.source !== window || event.data !== mark) return;
-              window.removeEventListener('message', delivered);
+            afterDrawn(() => {
               const painted = performance.now() - t0;
               requestAnimationFrame((next) =>
                 resolve({ query, painted, nextFrame: next - t0, total: expected.total }));
-            };
-            window.addEventListener('message', delivered);
-            window.postMessage(mark, '*');
+            });
             return;
           }
           if (performance.now() > limit) {
@@ -115,16 +120,8 @@ if (!window.__palette) {
         if (!text) throw new Error('no drawn row to change');
         const t0 = performance.now();
         text.data = text.data.endsWith('·') ? text.data.slice(0, -1) : text.data + '·';
-        drawn.push(await new Promise((resolve) => requestAnimationFrame(() => {
-          const mark = 'palette-floor:' + Math.random();
-          const delivered = (event) => {
-            if (event.source !== window || event.data !== mark) return;
-            window.removeEventListener('message', delivered);
-            resolve(performance.now() - t0);
-          };
-          window.addEventListener('message', delivered);
-          window.postMessage(mark, '*');
-        })));
+        drawn.push(await new Promise((resolve) => requestAnimationFrame(() =>
+          afterDrawn(() => resolve(performance.now() - t0)))));
       }
       return drawn;
     },
